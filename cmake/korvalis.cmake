@@ -1,0 +1,26 @@
+# Helpers for the project's own targets: strict warnings on our code only (third-party headers are
+# included as system headers by their imported targets).
+
+function(korvalis_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# korvalis_library(<name> SOURCES ... [DEPS ...]): one library per layer, headers under src/.
+function(korvalis_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  korvalis_warnings(${name})
+endfunction()
+
+# korvalis_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, its cases registered with CTest.
+function(korvalis_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  korvalis_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KORVALIS_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()
