@@ -6,8 +6,14 @@
 
 #include "engine/application.h"
 #include "engine/files.h"
+#include "engine/layers.h"
 #include "engine/log.h"
+#include "engine/prefabs.h"
 #include "engine/prefs.h"
+#include "engine/routine.h"
+#include "engine/scenes.h"
+#include "engine/time.h"
+#include "engine/world.h"
 
 namespace engine {
 
@@ -22,12 +28,23 @@ std::size_t detail::nextDeviceLocalIndex() { return gNextLocalIndex.fetch_add(1)
 // components may log and read preferences) goes before the log and the preferences.
 struct Device::Subsystems {
     Subsystems(Device& device, const DeviceOptions& options)
-        : log(options.developmentBuild), prefs(device.dataDir() / "prefs.json", log) {
+        : log(options.developmentBuild),
+          prefs(device.dataDir() / "prefs.json", log),
+          scheduler(time, log),
+          world(device),
+          prefabs(device),
+          scenes(device) {
         log.prefix = options.name;
     }
     Log log;
     Prefs prefs;
     Application application;
+    Time time;
+    Layers layers;
+    Scheduler scheduler;
+    World world;
+    Prefabs prefabs;
+    Scenes scenes;
 };
 
 Device::Device(DeviceOptions options)
@@ -38,7 +55,10 @@ Device::Device(DeviceOptions options)
 
 Device::~Device() {
     Scope in(*this);
-    // Game state first (it may still use the subsystems while it shuts down), then the subsystems.
+    // The world first: every object is destroyed with its onDisable / onDestroy while the slots and
+    // subsystems they may use still exist. Then the game's DeviceLocal state, then the subsystems.
+    subsystems_->world.destroyAll();
+    subsystems_->prefabs.clear();
     for (auto it = slotOrder_.rbegin(); it != slotOrder_.rend(); ++it) slots_[*it].reset();
     slots_.clear();
     subsystems_.reset();
@@ -60,5 +80,11 @@ Device::Scope::~Scope() { tCurrent = previous_; }
 Log& Device::log() { return subsystems_->log; }
 Prefs& Device::prefs() { return subsystems_->prefs; }
 Application& Device::application() { return subsystems_->application; }
+World& Device::world() { return subsystems_->world; }
+Time& Device::time() { return subsystems_->time; }
+Scheduler& Device::scheduler() { return subsystems_->scheduler; }
+Scenes& Device::scenes() { return subsystems_->scenes; }
+Prefabs& Device::prefabs() { return subsystems_->prefabs; }
+Layers& Device::layers() { return subsystems_->layers; }
 
 }  // namespace engine

@@ -19,6 +19,7 @@ class Log;
 class Prefs;
 class Scenes;
 class Prefabs;
+class Layers;
 class Application;
 
 struct DeviceOptions {
@@ -60,8 +61,20 @@ public:
         Device* previous_;
     };
 
-    // Runs one frame of `dt` real seconds. Order: incoming network, routines, updates, physics,
-    // late updates, end-of-frame routines, the destroy queue, drawing. See frame.cpp.
+    // Runs one frame of `dt` real seconds with this device current, in this order:
+    //   1. time advances (frameCount, deltaTime = dt * timeScale, ...)
+    //   2. onIncomingNetwork hooks: messages and remote calls that arrived since the last frame
+    //   3. asynchronous scene loads advance (see Scenes)
+    //   4. routines whose wait is over (next frame, seconds, realtime seconds) resume
+    //   5. start of components that have not started, then update of every running component
+    //   6. physics: onPhysicsStep hooks once per fixed step the accumulated scaled time allows
+    //      (at most Time::kMaxFixedStepsPerFrame)
+    //   7. lateUpdate of every running component
+    //   8. routines waiting for the end of the frame resume
+    //   9. the destroy queue: onDisable, onDestroy, then freeing (see World)
+    //  10. preferences changed this frame are saved
+    //  11. onDraw hooks (the front end, when there is one)
+    // A step asked for while one is running is refused with a logged error.
     void step(float dt);
 
     const DeviceOptions& options() const { return options_; }
@@ -75,6 +88,7 @@ public:
     Prefs& prefs();
     Scenes& scenes();
     Prefabs& prefabs();
+    Layers& layers();
     Application& application();
 
     // Hooks for the layers above the engine, called during step at their place in the frame.
@@ -104,6 +118,8 @@ private:
     std::vector<std::size_t> slotOrder_;                // creation order, for teardown
     struct Subsystems;
     std::unique_ptr<Subsystems> subsystems_;
+    bool stepping_ = false;
+    bool prefsSaveFailing_ = false;  // the last save failed: log again only after a success
 };
 
 namespace detail {

@@ -1,0 +1,123 @@
+// korvalis: the game. Starts one device, loads the main menu and runs the frame loop, in a window
+// or, with --headless, without one.
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "content/scenes.h"
+#include "engine/application.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/scenes.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: korvalis [options]\n"
+    "  --headless        run without a window (no front end in this build runs headless anyway)\n"
+    "  --frames N        stop after N frames (at a fixed 1/60 s per frame)\n"
+    "  --data-dir DIR    keep preferences and save files in DIR\n"
+    "                    (default $XDG_DATA_HOME/korvalis, else ~/.local/share/korvalis)\n"
+    "  --version         print the game's version\n"
+    "  --help            show this text\n";
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    std::string dataDir;
+};
+
+// Parses the command line; prints the reason and returns nothing on a bad one.
+std::optional<Options> parse(int argc, char** argv, int& exitCode) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "korvalis: %.*s needs a value\n%s", static_cast<int>(name.size()), name.data(), kUsage);
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            exitCode = 0;
+            return std::nullopt;
+        } else if (arg == "--version") {
+            std::printf("korvalis %s\n", engine::Application::version().c_str());
+            exitCode = 0;
+            return std::nullopt;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            long n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 0) {
+                std::fprintf(stderr, "korvalis: --frames wants a whole number of frames, not \"%.*s\"\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            options.frames = n;
+        } else if (arg == "--data-dir") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                std::fputs("korvalis: --data-dir wants a folder\n", stderr);
+                return std::nullopt;
+            }
+            options.dataDir = std::string(*v);
+        } else {
+            std::fprintf(stderr, "korvalis: unknown option \"%.*s\"\n%s", static_cast<int>(arg.size()), arg.data(), kUsage);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+volatile std::sig_atomic_t gStopSignal = 0;
+void onSignal(int) { gStopSignal = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 2;
+    const std::optional<Options> options = parse(argc, argv, exitCode);
+    if (!options) return exitCode;
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    engine::Device device({.dataDir = options->dataDir, .headless = true, .name = "korvalis"});
+    engine::Device::Scope in(device);
+    if (!options->headless) engine::logInfo("This build has no desktop front end; running headless");
+    engine::logInfo("Korvalis " + engine::Application::version() + ", data in " + device.dataDir().string());
+
+    content::registerScenes(device);
+    if (!device.scenes().loadScene("MainMenu")) {
+        std::fputs("korvalis: the main menu could not be loaded\n", stderr);
+        return 1;
+    }
+
+    // A run with a frame count is a test run: fixed steps, as fast as possible. Otherwise frames are
+    // paced to 60 per second of real time.
+    constexpr float kStep = 1.0f / 60.0f;
+    const auto pace = std::chrono::microseconds(16667);
+    auto next = std::chrono::steady_clock::now();
+    for (long frame = 0; !options->frames || frame < *options->frames; ++frame) {
+        if (gStopSignal || device.application().quitRequested()) break;
+        device.step(kStep);
+        if (!options->frames) {
+            next += pace;
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return device.application().exitCode();
+}

@@ -1,0 +1,164 @@
+// World: the device's objects, their lifecycle, deferred destruction and the scene-wide lookups.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Device;
+
+// The World owns every GameObject of its device (and through them every component).
+//
+// Update order: each frame, components are started, updated and late-updated in the order they
+// were created (added to their object), across all objects. Prefab copies and scene builds create
+// their objects parents first, so their components run in hierarchy order.
+//
+// Start: every component that is awake, enabled and active gets start at the beginning of the
+// update phase, before any update of that frame. A component made during the frame's starts or
+// updates (or later in the frame) starts on the next frame; one that is disabled or inactive then
+// starts on the first frame it is enabled and active; one destroyed before that never starts.
+//
+// Destruction: destroy() only marks the object (with its children) or the component. Marked ones
+// get no further start, update or lateUpdate, but lookups still find them and handles still read
+// them until the end of the frame. Then, in request order, each gets onDisable (where it was
+// enabled and active) and then onDestroy (where it had its awake) — across a destroyed hierarchy,
+// every onDisable in hierarchy order before every onDestroy — and is freed: handles read empty,
+// owned event subscriptions drop and its routines end. destroyImmediate does all of this at once;
+// it is meant for tools and teardown, and must not be called from a component of the object it
+// frees.
+//
+// Scene-wide lookups go through objects in creation order and skip inactive objects unless asked.
+//
+// A World made with `templates = true` holds prefab templates: its objects are never awake, never
+// updated and never found by the device's lookups, and destroying one frees it at once.
+class World {
+public:
+    explicit World(Device& device, bool templates = false);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Device& device() const { return device_; }
+    bool holdsTemplates() const { return templates_; }
+
+    // A new active object at the origin: a root, or the last child of `parent`. A parent from
+    // another world or one being destroyed is refused with a logged error, and the object is made
+    // a root instead.
+    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+
+    void destroy(GameObject& object);
+    // A component alone; the transform cannot be destroyed without its object (logged error).
+    void destroy(Component& component);
+    void destroyImmediate(GameObject& object);
+    void destroyImmediate(Component& component);
+
+    // Keeps the hierarchy the object belongs to (its root and everything under it) when a scene is
+    // loaded.
+    void dontDestroyOnLoad(GameObject& object);
+    bool keptOnLoad(const GameObject& object) const;
+
+    template <typename T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_)
+            if (o && (includeInactive || o->activeInHierarchy()))
+                if (T* found = o->getComponent<T>()) return found;
+        return nullptr;
+    }
+    // Objects in creation order, each object's components in their order.
+    template <typename T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (o && (includeInactive || o->activeInHierarchy()))
+                for (T* found : o->getComponents<T>()) out.push_back(found);
+        return out;
+    }
+    // Active objects only.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    GameObject* find(std::string_view name) const;
+
+    // Every object, and the roots, in creation order.
+    std::vector<GameObject*> objects() const;
+    std::vector<GameObject*> rootObjects() const;
+    std::size_t objectCount() const { return objects_.size() - objectHoles_; }
+
+    // Defers awake and onEnable of what is made inside the batch until the outermost batch ends,
+    // so that a prefab copy or a scene's components all exist before any of them wakes. Used by
+    // Prefabs and Scenes.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
+
+    // A deep copy of `original` (from any world) as the last child of `parent` (null: a root),
+    // made inside the current batch. Null, with a logged error, when a component of the original
+    // cannot be copied.
+    GameObject* copyHierarchy(const GameObject& original, GameObject* parent);
+
+    // Destroys every root that is not kept on load, now: onDisable and onDestroy run at once and
+    // handles read empty at once. The memory is released in the frame's destroy phase, so code that
+    // loads a scene from inside a component of the old scene may finish its step.
+    void unloadScene();
+
+    // The frame's phases, run by Device::step in this order.
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void processDestroyQueue();
+
+    // Destroys every object immediately (device teardown).
+    void destroyAll();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct DestroyRequest {
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+
+    void attach(GameObject& object, std::unique_ptr<Component> component);
+    void linkChild(GameObject& parent, GameObject& child);
+    // Re-reads activeInHierarchy below `object` after its own flag or its parent changed, and runs
+    // onEnable / onDisable (and first awakes) where it changed.
+    void refreshActivation(GameObject& object);
+    void awaken(Component& component);
+    // Inside a batch: remembers the object for awake once the outermost batch ends.
+    void queueActivation(GameObject& object);
+    void flushActivation();
+    // Matches on_ (and so onEnable / onDisable) to the component's current state.
+    void sync(Component& component);
+    void updateRunnable(Component& component);
+    void markDestroying(GameObject& object);
+    void teardown(GameObject& object, bool freeNow);
+    void teardownComponent(Component& component);
+    void release(Component& component);
+    void compactLists();
+    void logError(std::string_view message) const;
+
+    Device& device_;
+    bool templates_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; freed ones leave null holes
+    std::size_t objectHoles_ = 0;
+    std::vector<Component*> updateList_;  // every component but transforms, creation order; holes null
+    std::size_t updateHoles_ = 0;
+    std::vector<Component*> startList_;   // components that have not started yet; holes null
+    std::size_t startHoles_ = 0;
+    std::vector<DestroyRequest> destroyQueue_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;  // unloaded, awaiting the destroy phase
+    std::vector<Ref<GameObject>> awaitingActivation_;
+    int batchDepth_ = 0;
+    int iterating_ = 0;    // inside a pass over the lists: no compaction
+    bool silent_ = false;  // shutting down: objects are freed without callbacks
+};
+
+}  // namespace engine
