@@ -13,6 +13,8 @@
 #include "content/scenes.h"
 #include "engine/application.h"
 #include "engine/device.h"
+#include "engine/driver/driver.h"
+#include "engine/driver/script.h"
 #include "engine/log.h"
 #include "engine/scenes.h"
 
@@ -24,6 +26,8 @@ constexpr const char* kUsage =
     "  --frames N        stop after N frames (at a fixed 1/60 s per frame)\n"
     "  --data-dir DIR    keep preferences and save files in DIR\n"
     "                    (default $XDG_DATA_HOME/korvalis, else ~/.local/share/korvalis)\n"
+    "  --script FILE     play the steps of a driver script (docs/driver-script.md), then stop;\n"
+    "                    a failing step prints its line and the exit code is 1\n"
     "  --version         print the game's version\n"
     "  --help            show this text\n";
 
@@ -31,6 +35,7 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;
     std::string dataDir;
+    std::string script;
 };
 
 // Parses the command line; prints the reason and returns nothing on a bad one.
@@ -74,6 +79,14 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             options.dataDir = std::string(*v);
+        } else if (arg == "--script") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                std::fputs("korvalis: --script wants a file\n", stderr);
+                return std::nullopt;
+            }
+            options.script = std::string(*v);
         } else {
             std::fprintf(stderr, "korvalis: unknown option \"%.*s\"\n%s", static_cast<int>(arg.size()), arg.data(), kUsage);
             return std::nullopt;
@@ -111,13 +124,30 @@ int main(int argc, char** argv) {
     constexpr float kStep = 1.0f / 60.0f;
     const auto pace = std::chrono::microseconds(16667);
     auto next = std::chrono::steady_clock::now();
-    for (long frame = 0; !options->frames || frame < *options->frames; ++frame) {
-        if (gStopSignal || device.application().quitRequested()) break;
+    long framesRun = 0;
+    auto runFrame = [&]() -> bool {
+        if (gStopSignal || device.application().quitRequested()) return false;
+        if (options->frames && framesRun >= *options->frames) return false;
         device.step(kStep);
+        ++framesRun;
         if (!options->frames) {
             next += pace;
             std::this_thread::sleep_until(next);
         }
+        return true;
+    };
+
+    // With a script, the script runs the frames: each step runs as many as it needs.
+    if (!options->script.empty()) {
+        engine::Driver driver(device, runFrame);
+        const engine::Status played = engine::runScript(driver, options->script);
+        if (!played) {
+            std::fprintf(stderr, "korvalis: %s\n", played.error().c_str());
+            return 1;
+        }
+        return device.application().exitCode();
+    }
+    while (runFrame()) {
     }
     return device.application().exitCode();
 }

@@ -1,0 +1,59 @@
+// The game run headless with a script, as a separate process: exit code and message.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+GameRun runGame(const std::string& arguments) {
+    GameRun run;
+    const std::string command = std::string("'") + KORVALIS_BINARY + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    GameRun play(const std::string& script) {
+        const auto file = dir.path() / "steps.script";
+        EXPECT_TRUE(engine::files::writeAtomic(file, script));
+        return runGame("--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" + file.string() + "'");
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(CommandLineTest, AScriptThatPassesEndsTheGameCleanly) {
+    const GameRun run = play("wait 3 frames\nexpect scene MainMenu\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(CommandLineTest, AScriptFailsWithTheLineOfAnUnknownControl) {
+    const GameRun run = play("# the menu\nwait 2 frames\npress NoSuchButton\nwait 100 frames\n");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("steps.script:3: no control named \"NoSuchButton\""), std::string::npos) << run.output;
+}
+
+TEST_F(CommandLineTest, AMissingScriptIsReported) {
+    const GameRun run = runGame("--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" +
+                            (dir.path() / "none.script").string() + "'");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("cannot read the script"), std::string::npos) << run.output;
+}
+
+}  // namespace
