@@ -27,8 +27,10 @@ class World;
 // An exception thrown by a callback is written to the device's log and the frame goes on.
 //
 // Copying a component (prefab instances are copies) copies its fields and its enabled flag and
-// nothing of its life: the copy starts unattached, not awake, without routines. Handles (Ref) in
-// the copy still point where the original's did; a component looks its siblings up in awake.
+// nothing of its life: the copy starts unattached, not awake, without routines. When World copies a
+// whole hierarchy, a Ref member (or a Ref in a container member) that pointed into the original
+// hierarchy points at the matching object or component of the copy; Refs to anything outside stay.
+// Raw pointers are copied as they are.
 class Component : public Object {
 public:
     Component() = default;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -24,6 +25,16 @@ private:
     std::shared_ptr<Object*> cell_;
 };
 
+namespace detail {
+// While World copies a hierarchy, every Ref copied is noted here, so that once the whole copy exists
+// a Ref that pointed into the original can be pointed at the matching copy (a prefab's component that
+// refers to its own child refers to the instance's child). Set only for the duration of one copy.
+struct RefRemap {
+    static inline thread_local RefRemap* active = nullptr;
+    std::vector<std::shared_ptr<Object*>*> copied;
+};
+}  // namespace detail
+
 // A handle to an object or component that reads as empty after the target is destroyed (at the end
 // of the frame that destroyed it, or at once for an immediate destroy).
 template <typename T>
@@ -33,6 +44,12 @@ public:
     Ref(std::nullptr_t) {}  // NOLINT: reads like a pointer
     Ref(T* target) : cell_(target ? static_cast<const Object*>(target)->cell() : nullptr) {}  // NOLINT
     Ref(T& target) : Ref(&target) {}  // NOLINT
+    Ref(const Ref& other) : cell_(other.cell_) {
+        if (detail::RefRemap::active) detail::RefRemap::active->copied.push_back(&cell_);
+    }
+    Ref(Ref&&) noexcept = default;
+    Ref& operator=(const Ref&) = default;
+    Ref& operator=(Ref&&) noexcept = default;
 
     template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -207,7 +209,16 @@ GameObject* World::copyHierarchy(const GameObject& original, GameObject* parent)
 
     beginBatch();
     GameObject* root = nullptr;
+    // Originals to copies, for pointing the copies' Refs into the copy.
+    std::unordered_map<const Object*, Object*> copies;
+    detail::RefRemap remap;
+    struct RemapScope {
+        detail::RefRemap* outer;
+        explicit RemapScope(detail::RefRemap& r) : outer(std::exchange(detail::RefRemap::active, &r)) {}
+        ~RemapScope() { detail::RefRemap::active = outer; }
+    };
     try {
+        RemapScope noting(remap);
         // Parents before children, so creation order is hierarchy order.
         std::vector<std::pair<const GameObject*, GameObject*>> stack{{&original, parent}};
         while (!stack.empty()) {
@@ -224,8 +235,14 @@ GameObject* World::copyHierarchy(const GameObject& original, GameObject* parent)
             copy.transform_->localPosition_ = source->transform_->localPosition_;
             copy.transform_->localRotation_ = source->transform_->localRotation_;
             copy.transform_->localScale_ = source->transform_->localScale_;
-            for (const auto& c : source->components_)
-                if (c.get() != source->transform_) attach(copy, c->cloner_(*c));
+            copies[source] = &copy;
+            copies[source->transform_] = copy.transform_;
+            for (const auto& c : source->components_) {
+                if (c.get() == source->transform_) continue;
+                std::unique_ptr<Component> clone = c->cloner_(*c);
+                copies[c.get()] = clone.get();
+                attach(copy, std::move(clone));
+            }
             const auto& children = source->transform_->children_;
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 stack.emplace_back(&(*it)->gameObject(), &copy);
@@ -234,6 +251,12 @@ GameObject* World::copyHierarchy(const GameObject& original, GameObject* parent)
         logError("Cannot copy \"" + original.name() + "\": " + e.what());
         if (root) destroyImmediate(*root);
         root = nullptr;
+    }
+    if (root) {
+        for (std::shared_ptr<Object*>* cell : remap.copied) {
+            if (!*cell || !**cell) continue;
+            if (auto it = copies.find(**cell); it != copies.end()) *cell = it->second->cell();
+        }
     }
     endBatch();
     return root;

@@ -18,7 +18,7 @@ class Gun : public Component {
 public:
     int ammo = 30;
     std::vector<int> magazines{1, 2};
-    Ref<Transform> muzzle;  // copied as is; awake looks the copy's own up
+    Ref<Transform> muzzle;  // set in awake from the copy's own child
     bool muzzleFoundInAwake = false;
 
 protected:
@@ -113,6 +113,47 @@ TEST_F(Prefab, RefusedNamesAndCopies) {
     EXPECT_EQ(device.prefabs().instantiate("Odd", {}, glm::quat(1, 0, 0, 0)), nullptr);
     EXPECT_EQ(errors.size(), 4u);
     EXPECT_EQ(world().objectCount(), 0u) << "a refused copy leaves nothing behind";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A component whose handles are set on the template, the way content wires a prefab.
+class Wired : public Component {
+public:
+    Ref<Transform> eye;
+    Ref<GameObject> body;
+    Ref<Flash> light;
+    std::vector<Ref<GameObject>> parts;
+    Ref<GameObject> outside;  // not part of the prefab: stays as it is
+};
+
+TEST_F(Prefab, HandlesIntoTheTemplatePointIntoTheCopy) {
+    GameObject& elsewhere = world().createObject("elsewhere");
+    ASSERT_TRUE(device.prefabs().add("Wired", [&elsewhere](GameObject& root) {
+        Wired& w = root.addComponent<Wired>();
+        GameObject& eye = root.world().createObject("Eye", &root);
+        GameObject& body = root.world().createObject("Body", &root);
+        w.eye = &eye.transform();
+        w.body = &body;
+        w.light = &body.addComponent<Flash>();
+        w.parts = {Ref<GameObject>(&eye), Ref<GameObject>(&body)};
+        w.outside = &elsewhere;
+    }));
+    for (int i = 0; i < 2; ++i) {
+        GameObject* copy = device.prefabs().instantiate("Wired", {}, glm::quat(1, 0, 0, 0));
+        ASSERT_NE(copy, nullptr);
+        const Wired& w = *copy->getComponent<Wired>();
+        EXPECT_EQ(w.eye.get(), copy->transform().find("Eye"));
+        EXPECT_EQ(w.body.get(), &copy->transform().find("Body")->gameObject());
+        EXPECT_EQ(w.light.get(), copy->getComponentInChildren<Flash>());
+        ASSERT_EQ(w.parts.size(), 2u);
+        EXPECT_EQ(w.parts[1].get(), w.body.get());
+        EXPECT_EQ(w.outside.get(), &elsewhere);
+    }
 }
 
 }  // namespace

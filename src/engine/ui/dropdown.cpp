@@ -19,18 +19,8 @@ namespace {
 constexpr int kListSortingOrder = 30000;
 }  // namespace
 
-Dropdown::Dropdown(const Dropdown& other)
-    : Selectable(other),
-      onValueChanged(other.onValueChanged),
-      captionText(other.captionText),
-      itemHeight(other.itemHeight),
-      options_(other.options_),
-      value_(other.value_) {
-    captionText.rememberFrom(other.gameObject());
-}
 
 Text* Dropdown::caption() {
-    captionText.resolveFrom(gameObject());
     return captionText.get();
 }
 

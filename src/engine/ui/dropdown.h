@@ -27,12 +27,9 @@ struct DropdownOption {
 // no room below.
 class Dropdown final : public Selectable, public PointerClickHandler {
 public:
-    Dropdown() = default;
-    Dropdown(const Dropdown& other);
-
     UiEvent<int> onValueChanged;
     // Shows the selected option's text, when set. A part of the drop-down.
-    PartRef<Text> captionText;
+    Ref<Text> captionText;
     float itemHeight = 60.0f;
 
     const std::vector<DropdownOption>& options() const { return options_; }

@@ -20,20 +20,8 @@ void popCodePoint(std::string& text) {
 
 }  // namespace
 
-InputField::InputField(const InputField& other)
-    : Selectable(other),
-      onValueChanged(other.onValueChanged),
-      onSubmit(other.onSubmit),
-      onEndEdit(other.onEndEdit),
-      onDeselect(other.onDeselect),
-      textComponent(other.textComponent),
-      selectAllOnFocus(other.selectAllOnFocus),
-      text_(other.text_) {
-    textComponent.rememberFrom(other.gameObject());
-}
 
 Text* InputField::shown() {
-    textComponent.resolveFrom(gameObject());
     return textComponent.get();
 }
 

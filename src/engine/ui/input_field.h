@@ -23,15 +23,12 @@ class Text;
 //                   first).
 class InputField final : public Selectable, public PointerClickHandler {
 public:
-    InputField() = default;
-    InputField(const InputField& other);
-
     UiEvent<const std::string&> onValueChanged;
     UiEvent<const std::string&> onSubmit;
     UiEvent<const std::string&> onEndEdit;
     UiEvent<const std::string&> onDeselect;
     // Shows the text, when set. A part of the field.
-    PartRef<Text> textComponent;
+    Ref<Text> textComponent;
     bool selectAllOnFocus = true;
 
     const std::string& text() const { return text_; }

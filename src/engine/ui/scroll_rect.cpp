@@ -9,29 +9,11 @@
 
 namespace engine {
 
-ScrollRect::ScrollRect(const ScrollRect& other)
-    : Component(other),
-      content(other.content),
-      viewport(other.viewport),
-      horizontal(other.horizontal),
-      vertical(other.vertical),
-      onValueChanged(other.onValueChanged) {
-    content.rememberFrom(other.gameObject());
-    viewport.rememberFrom(other.gameObject());
-}
-
-void ScrollRect::awake() {
-    content.resolveFrom(gameObject());
-    viewport.resolveFrom(gameObject());
-}
-
 RectTransform* ScrollRect::view() {
-    viewport.resolveFrom(gameObject());
     return viewport ? viewport.get() : gameObject().getComponent<RectTransform>();
 }
 
 RectTransform* ScrollRect::contentRect() {
-    content.resolveFrom(gameObject());
     return content.get();
 }
 

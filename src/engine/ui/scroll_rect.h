@@ -4,8 +4,8 @@
 #include <glm/vec2.hpp>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/part_ref.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
@@ -25,11 +25,8 @@ class RectMask final : public Component {};
 // the viewport. onValueChanged gets the normalized position after every move.
 class ScrollRect final : public Component, public DragHandler {
 public:
-    ScrollRect() = default;
-    ScrollRect(const ScrollRect& other);
-
-    PartRef<RectTransform> content;
-    PartRef<RectTransform> viewport;
+    Ref<RectTransform> content;
+    Ref<RectTransform> viewport;
     bool horizontal = false;
     bool vertical = true;
     UiEvent<glm::vec2> onValueChanged;
@@ -42,9 +39,6 @@ public:
     void onBeginDrag(const PointerEventData&) override {}
     void onDrag(const PointerEventData& event) override;
     void onEndDrag(const PointerEventData&) override {}
-
-protected:
-    void awake() override;
 
 private:
     // The content's and viewport's rectangles in the viewport's own space.

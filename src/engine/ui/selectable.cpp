@@ -46,13 +46,8 @@ void Button::onPointerClick(const PointerEventData&) {
 
 // --- Toggle --------------------------------------------------------------------------------------
 
-Toggle::Toggle(const Toggle& other)
-    : Selectable(other), onValueChanged(other.onValueChanged), graphic(other.graphic), isOn_(other.isOn_) {
-    graphic.rememberFrom(other.gameObject());
-}
 
 void Toggle::awake() {
-    graphic.resolveFrom(gameObject());
     if (Graphic* mark = graphic.get()) mark->setEnabled(isOn_);
 }
 
@@ -60,7 +55,6 @@ void Toggle::setIsOn(bool on) { set(on, true); }
 void Toggle::setIsOnWithoutNotify(bool on) { set(on, false); }
 
 void Toggle::set(bool on, bool notify) {
-    graphic.resolveFrom(gameObject());
     const bool changed = on != isOn_;
     isOn_ = on;
     if (Graphic* mark = graphic.get()) mark->setEnabled(on);  // also when the mark was set just now

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/part_ref.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
@@ -55,11 +55,8 @@ public:
 // A click flips isOn. `graphic` (the check mark, a part of the toggle) is enabled exactly while on.
 class Toggle final : public Selectable, public PointerClickHandler {
 public:
-    Toggle() = default;
-    Toggle(const Toggle& other);
-
     UiEvent<bool> onValueChanged;
-    PartRef<Graphic> graphic;
+    Ref<Graphic> graphic;
 
     bool isOn() const { return isOn_; }
     void setIsOn(bool on);
