@@ -16,6 +16,7 @@
 #include "engine/driver/driver.h"
 #include "engine/driver/script.h"
 #include "engine/log.h"
+#include "engine/render/render_settings.h"
 #include "engine/scenes.h"
 
 namespace {
@@ -119,21 +120,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // A run with a frame count is a test run: fixed steps, as fast as possible. Otherwise frames are
-    // paced to 60 per second of real time.
+    // A run with a frame count is a test run: fixed steps of 1/60 s, as fast as possible. Otherwise
+    // frames are paced to the quality settings' target frame rate (60 when none is set), and each
+    // frame's time is the real time it took.
     constexpr float kStep = 1.0f / 60.0f;
-    const auto pace = std::chrono::microseconds(16667);
-    auto next = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    auto last = next;
     long framesRun = 0;
     auto runFrame = [&]() -> bool {
         if (gStopSignal || device.application().quitRequested()) return false;
         if (options->frames && framesRun >= *options->frames) return false;
-        device.step(kStep);
-        ++framesRun;
-        if (!options->frames) {
-            next += pace;
+        if (options->frames) {
+            device.step(kStep);
+        } else {
+            const auto now = Clock::now();
+            device.step(std::chrono::duration<float>(now - last).count());
+            last = now;
+            const int rate = engine::qualitySettings().targetFrameRate();
+            next += std::chrono::microseconds(1'000'000 / (rate > 0 ? rate : 60));
+            if (next < now) next = now;  // a slow frame doesn't make the next ones rush
             std::this_thread::sleep_until(next);
         }
+        ++framesRun;
         return true;
     };
 
