@@ -1,0 +1,340 @@
+// ENet over UDP: the server host with per-peer batching, and the client connection.
+#include "net/enet_transport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+namespace net {
+
+namespace {
+
+constexpr std::size_t kChannels = 2;  // 0 reliable, 1 unreliable sequenced
+constexpr enet_uint32 kClosedOnPurpose = 1;  // disconnect data: the service closed the connection itself
+constexpr std::uint16_t kDefaultPort = 5055;
+constexpr std::size_t kClientMaxPacket = 4 * 1024 * 1024;
+constexpr std::size_t kClientBatchBytes = 16 * 1024;  // a client's batch leaves early once this big
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;   // asked of the system; it may grant less
+
+enet_uint8 channelOf(Delivery d) { return d == Delivery::Reliable ? 0 : 1; }
+
+bool initializeEnet(std::string& error) {
+    // Idempotent and global by ENet's design; there is nothing to undo on the platforms we run on.
+    if (enet_initialize() != 0) {
+        error = "could not initialise ENet";
+        return false;
+    }
+    return true;
+}
+
+bool parseAddress(const std::string& text, std::uint16_t defaultPort, ENetAddress& out, std::string& error) {
+    std::string host = text;
+    std::uint16_t port = defaultPort;
+    if (auto colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        const std::string digits = text.substr(colon + 1);
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535) {
+            error = "bad port in address \"" + text + "\"";
+            return false;
+        }
+        port = static_cast<std::uint16_t>(value);
+    }
+    if (host.empty()) {
+        error = "no host in address \"" + text + "\"";
+        return false;
+    }
+    if (enet_address_set_host(&out, host.c_str()) != 0) {
+        error = "unknown host \"" + host + "\"";
+        return false;
+    }
+    out.port = port;
+    return true;
+}
+
+void* idToData(ConnectionId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+ConnectionId dataToId(void* data) { return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(data)); }
+
+}  // namespace
+
+// ---- Server host ----------------------------------------------------------------------------
+
+struct EnetServerHost::Impl {
+    struct Peer {
+        ENetPeer* peer = nullptr;
+        Bytes batch[kChannels];
+        bool dirty = false;
+    };
+
+    ENetHost* host = nullptr;
+    std::unordered_map<ConnectionId, Peer> peers;
+    std::vector<ConnectionId> dirty;  // peers with queued batches
+    ConnectionId nextId = 1;
+    std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
+    std::uint32_t peerTimeoutMs = 10000;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    void sendBatch(Peer& p, std::size_t channel) {
+        Bytes& batch = p.batch[channel];
+        if (batch.empty()) return;
+        ENetPacket* packet =
+            enet_packet_create(batch.data(), batch.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (packet && enet_peer_send(p.peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+        batch.clear();
+    }
+    void sendBatches(Peer& p) {
+        for (std::size_t ch = 0; ch < kChannels; ++ch) sendBatch(p, ch);
+        p.dirty = false;
+    }
+};
+
+EnetServerHost::EnetServerHost() : impl_(std::make_unique<Impl>()) {}
+
+EnetServerHost::~EnetServerHost() {
+    if (impl_->host) {
+        flush();
+        enet_host_destroy(impl_->host);
+    }
+}
+
+bool EnetServerHost::open(const EnetHostSettings& settings, std::string& error) {
+    if (impl_->host) {
+        error = "already open";
+        return false;
+    }
+    if (!initializeEnet(error)) return false;
+    ENetAddress address{};
+    if (settings.bindAddress.empty() || settings.bindAddress == "0.0.0.0") {
+        address.host = ENET_HOST_ANY;
+    } else if (enet_address_set_host_ip(&address, settings.bindAddress.c_str()) != 0) {
+        error = "bad bind address \"" + settings.bindAddress + "\" (an IPv4 address)";
+        return false;
+    }
+    address.port = settings.port;
+    const std::size_t peers = std::clamp<std::size_t>(settings.maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    impl_->host = enet_host_create(&address, peers, kChannels, 0, 0);
+    if (!impl_->host) {
+        error = "could not listen on " + settings.bindAddress + ":" + std::to_string(settings.port) +
+                " (is the port in use?)";
+        return false;
+    }
+    impl_->host->maximumPacketSize = settings.maxPacketBytes;
+    // Bursts from many players at once must not overflow the socket while a round is handled.
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    impl_->batchBytes = std::min<std::size_t>(impl_->batchBytes, settings.maxPacketBytes / 2);
+    impl_->peerTimeoutMs = settings.peerTimeoutMs;
+    return true;
+}
+
+std::uint16_t EnetServerHost::port() const {
+    if (!impl_->host) return 0;
+    ENetAddress address{};
+    if (enet_socket_get_address(impl_->host->socket, &address) != 0) return impl_->host->address.port;
+    return address.port;
+}
+
+void EnetServerHost::send(ConnectionId connection, ByteView message, Delivery delivery) {
+    auto it = impl_->peers.find(connection);
+    if (it == impl_->peers.end()) return;
+    Impl::Peer& p = it->second;
+    const std::size_t channel = channelOf(delivery);
+    Bytes& batch = p.batch[channel];
+    if (!batch.empty() && batch.size() + message.size() + 5 > impl_->batchBytes) impl_->sendBatch(p, channel);
+    appendFrame(batch, message);
+    if (!p.dirty) {
+        p.dirty = true;
+        impl_->dirty.push_back(connection);
+    }
+}
+
+void EnetServerHost::close(ConnectionId connection) {
+    auto it = impl_->peers.find(connection);
+    if (it == impl_->peers.end()) return;
+    Impl::Peer& p = it->second;
+    impl_->sendBatches(p);
+    p.peer->data = nullptr;  // events of this peer are not the server's business any more
+    enet_peer_disconnect_later(p.peer, kClosedOnPurpose);
+    impl_->peers.erase(it);
+}
+
+void EnetServerHost::flush() {
+    for (ConnectionId id : impl_->dirty)
+        if (auto it = impl_->peers.find(id); it != impl_->peers.end()) impl_->sendBatches(it->second);
+    impl_->dirty.clear();
+    if (impl_->host) enet_host_flush(impl_->host);
+}
+
+void EnetServerHost::service(RoomServer& server, int timeoutMs) {
+    if (!impl_->host) return;
+    ENetEvent event;
+    int got = enet_host_service(impl_->host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
+    server.setTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->start).count());
+    while (got > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                const ConnectionId id = impl_->nextId++;
+                event.peer->data = idToData(id);
+                enet_peer_timeout(event.peer, 0, impl_->peerTimeoutMs, impl_->peerTimeoutMs);
+                impl_->peers[id].peer = event.peer;
+                server.connected(id);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const ConnectionId id = dataToId(event.peer->data);
+                if (id != 0) {
+                    std::string error;
+                    ByteView packet(event.packet->data, event.packet->dataLength);
+                    if (!splitFrames(packet, [&](ByteView message) { server.received(id, message); }, error))
+                        server.malformed(id, error);
+                }
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const ConnectionId id = dataToId(event.peer->data);
+                event.peer->data = nullptr;
+                if (id != 0) {
+                    impl_->peers.erase(id);
+                    server.disconnected(id);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+        got = enet_host_check_events(impl_->host, &event);
+    }
+    // Hand the answers to ENet; the next service() sends them as its first step. ENet walks every
+    // peer slot on each send, so one walk per round instead of two keeps the relay quick.
+    for (ConnectionId id : impl_->dirty)
+        if (auto it = impl_->peers.find(id); it != impl_->peers.end()) impl_->sendBatches(it->second);
+    impl_->dirty.clear();
+}
+
+// ---- Client connection ----------------------------------------------------------------------
+
+namespace {
+
+class EnetConnection final : public ClientConnection {
+public:
+    EnetConnection(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}
+    ~EnetConnection() override {
+        close();
+        enet_host_destroy(host_);
+    }
+
+    bool send(ByteView message, Delivery delivery) override {
+        if (!connected_ || closed_ || over_) return false;
+        Bytes& batch = batch_[channelOf(delivery)];
+        appendFrame(batch, message);
+        if (batch.size() >= kClientBatchBytes) flush();
+        return true;
+    }
+
+    void flush() override {
+        bool sent = false;
+        for (enet_uint8 channel = 0; channel < kChannels; ++channel) {
+            Bytes& batch = batch_[channel];
+            if (batch.empty()) continue;
+            if (connected_ && !closed_ && !over_) {
+                ENetPacket* packet =
+                    enet_packet_create(batch.data(), batch.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+                if (packet && enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
+                sent = true;
+            }
+            batch.clear();
+        }
+        if (sent) enet_host_flush(host_);
+    }
+
+    void poll(ConnectionEvents& events) override {
+        ENetEvent event;
+        while (!closed_ && !over_ && enet_host_service(host_, &event, 0) > 0) {
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    connected_ = true;
+                    events.onConnected();
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE: {
+                    std::string error;
+                    ByteView packet(event.packet->data, event.packet->dataLength);
+                    bool ok = splitFrames(
+                        packet,
+                        [&](ByteView message) {
+                            if (!closed_) events.onMessage(message);
+                        },
+                        error);
+                    enet_packet_destroy(event.packet);
+                    if (!ok && !closed_) {
+                        // The service never sends this; the connection cannot be trusted any more.
+                        over_ = true;
+                        enet_peer_reset(peer_);
+                        events.onDisconnected(DisconnectCause::ProtocolViolation);
+                    }
+                    break;
+                }
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    over_ = true;
+                    events.onDisconnected(!connected_ ? DisconnectCause::ConnectFailed
+                                          : event.data == kClosedOnPurpose ? DisconnectCause::None
+                                                                           : DisconnectCause::Timeout);
+                    break;
+                case ENET_EVENT_TYPE_NONE: break;
+            }
+        }
+    }
+
+    void close() override {
+        if (closed_) return;
+        flush();  // what was sent before the goodbye still goes
+        closed_ = true;
+        if (over_) return;
+        if (connected_) {
+            enet_peer_disconnect(peer_, 0);
+            enet_host_flush(host_);
+        } else {
+            enet_peer_reset(peer_);
+        }
+    }
+
+private:
+    ENetHost* host_;
+    ENetPeer* peer_;
+    Bytes batch_[kChannels];
+    bool connected_ = false;
+    bool closed_ = false;
+    bool over_ = false;  // disconnected: no more events
+};
+
+}  // namespace
+
+std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::string& error) {
+    if (!initializeEnet(error)) return nullptr;
+    ENetAddress target{};
+    if (!parseAddress(address, kDefaultPort, target, error)) return nullptr;
+    ENetHost* host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (!host) {
+        error = "could not open a UDP socket";
+        return nullptr;
+    }
+    host->maximumPacketSize = kClientMaxPacket;
+    ENetPeer* peer = enet_host_connect(host, &target, kChannels, 0);
+    if (!peer) {
+        enet_host_destroy(host);
+        error = "could not start connecting to " + address;
+        return nullptr;
+    }
+    enet_host_flush(host);
+    return std::make_unique<EnetConnection>(host, peer);
+}
+
+Connector enetConnector() {
+    return [](const std::string& address, std::string& error) { return connectEnet(address, error); };
+}
+
+}  // namespace net

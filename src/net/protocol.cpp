@@ -1,0 +1,136 @@
+// Names, the shared field readers and the per-direction decoders of the room protocol.
+#include "net/protocol.h"
+
+namespace net {
+
+namespace {
+
+// Finds the alternative of `Variant` whose op is `op` and decodes into it. The variants list every
+// message of a direction, so this is the only table from op bytes to messages.
+template <class Variant, std::size_t I = 0>
+bool decodeAlternative(Reader& r, std::uint8_t op, Variant& out, std::string& error) {
+    if constexpr (I < std::variant_size_v<Variant>) {
+        using M = std::variant_alternative_t<I, Variant>;
+        if (static_cast<std::uint8_t>(M::op) == op) return decodeFields(r, out.template emplace<M>(), error);
+        return decodeAlternative<Variant, I + 1>(r, op, out, error);
+    } else {
+        error = "unknown message " + std::to_string(op);
+        return false;
+    }
+}
+
+template <class Variant, class Op, std::size_t I = 0>
+const char* nameOf(Op op) {
+    if constexpr (I < std::variant_size_v<Variant>) {
+        using M = std::variant_alternative_t<I, Variant>;
+        if (M::op == op) return M::kName;
+        return nameOf<Variant, Op, I + 1>(op);
+    } else {
+        return "unknown";
+    }
+}
+
+static_assert(std::variant_size_v<ClientMessage> == kLastClientOp, "every client op has one message");
+static_assert(std::variant_size_v<ServerMessage> == kLastServerOp, "every server op has one message");
+
+}  // namespace
+
+const char* opName(ClientOp op) { return nameOf<ClientMessage>(op); }
+const char* opName(ServerOp op) { return nameOf<ServerMessage>(op); }
+
+const char* causeName(DisconnectCause cause) {
+    switch (cause) {
+        case DisconnectCause::None: return "none";
+        case DisconnectCause::DisconnectByClientLogic: return "disconnected by the client";
+        case DisconnectCause::ConnectFailed: return "could not connect";
+        case DisconnectCause::Timeout: return "connection lost";
+        case DisconnectCause::VersionMismatch: return "version mismatch";
+        case DisconnectCause::Kicked: return "closed by the master client";
+        case DisconnectCause::ProtocolViolation: return "protocol violation";
+        case DisconnectCause::ServerFull: return "server full";
+        case DisconnectCause::ServerShutdown: return "server shut down";
+    }
+    return "unknown";
+}
+
+bool FieldReader::readCount(std::uint32_t& n, std::uint32_t maxCount) {
+    if (!r_.varint(n)) return false;
+    if (n > maxCount) return r_.fail("count " + std::to_string(n) + " over the limit " + std::to_string(maxCount));
+    if (n > r_.remaining()) return r_.fail("count " + std::to_string(n) + " longer than the data");
+    return true;
+}
+
+void FieldReader::properties(const char* name, Properties& v) {
+    if (!r_.ok()) return;
+    v.clear();
+    std::uint32_t n = 0;
+    if (readCount(n, kMaxProperties)) {
+        for (std::uint32_t i = 0; i < n && r_.ok(); ++i) {
+            std::string key;
+            if (!r_.text(key, kMaxPropertyKey)) break;
+            if (key.empty()) {
+                r_.fail("empty key");
+                break;
+            }
+            engine::Value value;
+            if (r_.value(value, ValueLimits{1, kMaxPropertyText, 0})) {
+                if (!value.is<std::string>() && !value.is<std::int32_t>())
+                    r_.fail(std::string("a value of kind ") + engine::Value::kindName(value.kind()) +
+                            " is not allowed here (text or int)");
+                else if (!v.emplace(key, std::move(value)).second)
+                    r_.fail("key given twice");
+            }
+            if (!r_.ok()) r_.prefixError("[\"" + key + "\"]");
+        }
+    }
+    field(name);
+}
+
+void FieldReader::texts(const char* name, std::vector<std::string>& v, std::uint32_t maxCount,
+                        std::uint32_t minBytes, std::uint32_t maxBytes) {
+    if (!r_.ok()) return;
+    std::uint32_t n = 0;
+    if (readCount(n, maxCount)) {
+        v.clear();
+        v.resize(n);
+        for (std::uint32_t i = 0; i < n && r_.ok(); ++i) {
+            if (r_.text(v[i], maxBytes) && v[i].size() < minBytes) r_.fail("empty");
+            if (!r_.ok()) r_.prefixError("[" + std::to_string(i) + "]");
+        }
+    }
+    field(name);
+}
+
+bool decodeServerMessage(ByteView bytes, ServerMessage& out, std::string& error) {
+    if (bytes.empty()) {
+        error = "empty message";
+        return false;
+    }
+    Reader r(bytes.subspan(1));
+    return decodeAlternative(r, bytes[0], out, error);
+}
+
+bool decodeClientMessage(ByteView bytes, ClientMessage& out, std::string& error) {
+    if (bytes.empty()) {
+        error = "empty message";
+        return false;
+    }
+    Reader r(bytes.subspan(1));
+    return decodeAlternative(r, bytes[0], out, error);
+}
+
+std::string checkRoomProperties(const Properties& properties) {
+    if (properties.size() > kMaxProperties) return "more than " + std::to_string(kMaxProperties) + " properties";
+    for (const auto& [key, value] : properties) {
+        if (key.empty()) return "a property has an empty key";
+        if (key.size() > kMaxPropertyKey) return "property key \"" + key + "\" is too long";
+        if (const auto* text = value.getIf<std::string>()) {
+            if (text->size() > kMaxPropertyText) return "property \"" + key + "\" is too long";
+        } else if (!value.is<std::int32_t>()) {
+            return "property \"" + key + "\" is " + engine::Value::kindName(value.kind()) + ", not text or int";
+        }
+    }
+    return {};
+}
+
+}  // namespace net

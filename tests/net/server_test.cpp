@@ -1,0 +1,529 @@
+// The room server core over the in-memory transport, spoken to by hand: lobby, rooms, master
+// client, cached calls, and the rules it enforces against clients that break them.
+#include "net/server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/memory_transport.h"
+#include "raw_client.h"
+
+namespace net {
+namespace {
+
+using engine::ObjectArray;
+using engine::Value;
+using testing_net::RawClient;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class RoomServerTest : public ::testing::Test {
+protected:
+    explicit RoomServerTest(ServerSettings settings = {}) : service(std::move(settings)) {
+        service.log().messageReceived.add(
+            [this](const std::string& line, const std::string&, engine::LogType) { log.push_back(line); });
+    }
+
+    // Lets every queued message reach the server and every answer reach its client.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            service.step();
+            for (auto& c : clients) c->poll();
+        }
+    }
+
+    RawClient& open() {
+        clients.push_back(std::make_unique<RawClient>(service.connect()));
+        settle();
+        return *clients.back();
+    }
+
+    RawClient& connect(const std::string& nick, const std::string& gameVersion = "1.0") {
+        RawClient& c = open();
+        c.send(toServer::Hello{kProtocolVersion, gameVersion, nick});
+        settle();
+        EXPECT_EQ(c.take<toClient::Welcome>().size(), 1u) << nick;
+        return c;
+    }
+
+    RawClient& create(const std::string& nick, toServer::CreateRoom room) {
+        RawClient& c = connect(nick);
+        c.send(room);
+        settle();
+        EXPECT_EQ(c.take<toClient::JoinedRoom>().size(), 1u) << nick;
+        return c;
+    }
+
+    RawClient& join(const std::string& nick, const std::string& room) {
+        RawClient& c = connect(nick);
+        c.send(toServer::JoinRoom{room});
+        settle();
+        EXPECT_EQ(c.take<toClient::JoinedRoom>().size(), 1u) << nick;
+        return c;
+    }
+
+    static toServer::CreateRoom room(const std::string& name, bool cleanup = true) {
+        toServer::CreateRoom r;
+        r.name = name;
+        r.maxPlayers = 5;
+        r.cleanupCacheOnLeave = cleanup;
+        return r;
+    }
+
+    static toServer::Rpc call(std::int32_t viewId, const std::string& method, RpcTarget target,
+                              ObjectArray args = {}, bool replace = false) {
+        return toServer::Rpc{{viewId, method, target, 0, replace, std::move(args)}};
+    }
+
+    static std::vector<std::string> methods(const std::vector<toClient::Rpc>& calls) {
+        std::vector<std::string> out;
+        for (const auto& c : calls) out.push_back(c.body.method);
+        return out;
+    }
+
+    // The kinds of the messages in a client's inbox, in order.
+    static std::vector<std::string> kinds(const RawClient& c) {
+        std::vector<std::string> out;
+        for (const ServerMessage& m : c.inbox) std::visit([&](const auto& x) { out.push_back(x.kName); }, m);
+        return out;
+    }
+
+    bool logged(const std::string& part) const {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return contains(l, part); });
+    }
+
+    MemoryRoomService service;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    std::vector<std::string> log;
+};
+
+TEST_F(RoomServerTest, AnotherProtocolVersionIsRefusedWithAReasonToShow) {
+    RawClient& c = open();
+    c.send(toServer::Hello{kProtocolVersion + 1, "1.0", "old"});
+    settle();
+    const auto closing = c.takeOne<toClient::Closing>();
+    EXPECT_EQ(closing.cause, DisconnectCause::VersionMismatch);
+    EXPECT_TRUE(contains(closing.reason, "protocol")) << closing.reason;
+    EXPECT_TRUE(c.disconnected);
+    EXPECT_EQ(service.server().connectionCount(), 0u);
+}
+
+TEST_F(RoomServerTest, GameVersionsNeverMeet) {
+    RawClient& host = create("host", room("shared name"));
+    (void)host;
+    RawClient& other = connect("other", "2.0");
+    other.send(toServer::JoinLobby{});
+    other.send(toServer::JoinRoom{"shared name"});
+    settle();
+    EXPECT_EQ(other.take<toClient::LobbyJoined>().size(), 1u);
+    EXPECT_TRUE(other.take<toClient::RoomList>().empty());
+    EXPECT_EQ(other.takeOne<toClient::JoinRoomFailed>().code, static_cast<std::int32_t>(RoomError::RoomNotFound));
+}
+
+class PinnedVersionTest : public RoomServerTest {
+protected:
+    static ServerSettings pinned() {
+        ServerSettings s;
+        s.gameVersion = "1.0";
+        return s;
+    }
+    PinnedVersionTest() : RoomServerTest(pinned()) {}
+};
+
+TEST_F(PinnedVersionTest, AServicePinnedToAGameVersionRefusesOthers) {
+    RawClient& c = open();
+    c.send(toServer::Hello{kProtocolVersion, "0.9", "old"});
+    settle();
+    const auto closing = c.takeOne<toClient::Closing>();
+    EXPECT_EQ(closing.cause, DisconnectCause::VersionMismatch);
+    EXPECT_TRUE(contains(closing.reason, "1.0") && contains(closing.reason, "0.9")) << closing.reason;
+    connect("current", "1.0");
+}
+
+TEST_F(RoomServerTest, TheLobbyListsVisibleRoomsWithTheirListedProperties) {
+    RawClient& browser = connect("browser");
+    browser.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_EQ(browser.take<toClient::LobbyJoined>().size(), 1u);
+
+    toServer::CreateRoom listed = room("listed");
+    listed.customProperties = {{"v", Value("1.0")}, {"t", Value(std::int32_t{13})}, {"seed", Value(std::int32_t{7})}};
+    listed.lobbyKeys = {"v", "t"};
+    create("host", listed);
+    toServer::CreateRoom hidden = room("hidden");
+    hidden.visible = false;
+    create("loner", hidden);
+    auto update = browser.takeOne<toClient::RoomList>();
+    ASSERT_EQ(update.rooms.size(), 1u);
+    EXPECT_EQ(update.rooms[0].name, "listed");
+    EXPECT_EQ(update.rooms[0].playerCount, 1);
+    EXPECT_EQ(update.rooms[0].maxPlayers, 5);
+    EXPECT_EQ(update.rooms[0].lobbyProperties, (Properties{{"t", Value(std::int32_t{13})}, {"v", Value("1.0")}}));
+
+    RawClient& guest = join("guest", "listed");
+    EXPECT_EQ(browser.takeOne<toClient::RoomList>().rooms.at(0).playerCount, 2);
+    // A hidden room is joined by its name.
+    join("friend", "hidden");
+    EXPECT_TRUE(browser.take<toClient::RoomList>().empty());
+
+    // A newcomer to the lobby gets the whole list at once.
+    RawClient& late = connect("late");
+    late.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_EQ(late.takeOne<toClient::RoomList>().rooms.size(), 1u);
+
+    guest.send(toServer::LeaveRoom{});
+    settle();
+    EXPECT_EQ(guest.take<toClient::LeftRoom>().size(), 1u);
+    EXPECT_EQ(browser.takeOne<toClient::RoomList>().rooms.at(0).playerCount, 1);
+    clients[1]->send(toServer::LeaveRoom{});  // the host, the last one in
+    settle();
+    const auto gone = browser.takeOne<toClient::RoomList>();
+    EXPECT_TRUE(gone.rooms.at(0).removed);
+    EXPECT_EQ(service.server().roomCount(), 1u);  // the hidden one
+    EXPECT_TRUE(logged("room \"listed\" closed"));
+}
+
+TEST_F(RoomServerTest, RoomRequestsThatCannotBeMetFailWithACode) {
+    create("host", room("taken"));
+    toServer::CreateRoom full = room("full");
+    full.maxPlayers = 1;
+    create("alone", full);
+    toServer::CreateRoom huge = room("huge");
+    huge.maxPlayers = 200;
+
+    struct Case {
+        const char* what;
+        std::function<void(RawClient&)> request;
+        bool create;
+        RoomError code;
+    };
+    const Case cases[] = {
+        {"name taken", [](RawClient& c) { c.send(room("taken")); }, true, RoomError::RoomNameTaken},
+        {"over the service's player limit", [&](RawClient& c) { c.send(huge); }, true, RoomError::InvalidOptions},
+        {"no such room", [](RawClient& c) { c.send(toServer::JoinRoom{"nowhere"}); }, false, RoomError::RoomNotFound},
+        {"full room", [](RawClient& c) { c.send(toServer::JoinRoom{"full"}); }, false, RoomError::RoomFull},
+    };
+    for (const Case& c : cases) {
+        RawClient& client = connect(c.what);
+        c.request(client);
+        settle();
+        const std::int32_t code = c.create ? client.takeOne<toClient::CreateRoomFailed>().code
+                                           : client.takeOne<toClient::JoinRoomFailed>().code;
+        EXPECT_EQ(code, static_cast<std::int32_t>(c.code)) << c.what;
+    }
+    RawClient& inside = join("inside", "taken");
+    inside.send(room("second"));
+    settle();
+    EXPECT_EQ(inside.takeOne<toClient::CreateRoomFailed>().code, static_cast<std::int32_t>(RoomError::InvalidOperation));
+}
+
+TEST_F(RoomServerTest, TheLowestRemainingActorBecomesMaster) {
+    RawClient& a = create("a", room("r"));
+    RawClient& b = join("b", "r");
+    RawClient& c = join("c", "r");
+    b.inbox.clear();
+    c.inbox.clear();
+    a.close();
+    settle();
+    EXPECT_EQ(kinds(b), (std::vector<std::string>{"PlayerLeft", "MasterChanged"}));
+    EXPECT_EQ(c.takeOne<toClient::PlayerLeft>().actor, 1);
+    EXPECT_EQ(c.takeOne<toClient::MasterChanged>().actor, 2);
+    EXPECT_EQ(service.server().roomStats("1.0", "r")->masterActor, 2);
+    EXPECT_TRUE(logged("actor 2 is the master client now"));
+}
+
+TEST_F(RoomServerTest, ALateJoinerGetsTheCacheInOrderAndNothingUnbuffered) {
+    RawClient& host = create("host", room("r"));
+    host.send(toServer::Instantiate{{10001, "Player", Pose{{1, 2, 3}, {}}, false}});
+    host.send(call(10001, "setIndexRpc", RpcTarget::OthersBuffered, {Value(std::int32_t{1})}));
+    host.send(call(10001, "effect", RpcTarget::Others));
+    host.send(call(5, "clock", RpcTarget::AllBuffered, {Value(12.5f)}));
+    host.send(toServer::Instantiate{{10002, "Zombie", Pose{}, true}});
+    settle();
+
+    RawClient& late = join("late", "r");
+    EXPECT_EQ(kinds(late), (std::vector<std::string>{"Instantiated", "Rpc", "Rpc", "Instantiated"}));
+    auto made = late.take<toClient::Instantiated>();
+    EXPECT_EQ(made[0].owner, 1);
+    EXPECT_EQ(made[0].body.pose.position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(made[1].owner, 0);  // a room object
+    const auto calls = late.take<toClient::Rpc>();
+    EXPECT_EQ(methods(calls), (std::vector<std::string>{"setIndexRpc", "clock"}));
+    EXPECT_EQ(calls[0].sender, 1);
+    EXPECT_EQ(calls[1].body.args, (ObjectArray{Value(12.5f)}));
+}
+
+TEST_F(RoomServerTest, ALeaverTakesItsCallsAndObjectsWhenTheRoomAsks) {
+    for (bool cleanup : {true, false}) {
+        const std::string name = cleanup ? "clean" : "keep";
+        RawClient& host = create("host", room(name, cleanup));
+        RawClient& guest = join("guest", name);
+        guest.send(toServer::Instantiate{{20001, "Player", Pose{}, false}});
+        guest.send(call(20001, "SpawnRpc", RpcTarget::OthersBuffered));
+        guest.send(call(7, "sendPlayerData", RpcTarget::AllBuffered, {Value("guest")}));
+        host.send(call(7, "hostState", RpcTarget::OthersBuffered));
+        settle();
+        host.inbox.clear();
+        guest.close();
+        settle();
+        if (cleanup) {
+            EXPECT_EQ(kinds(host), (std::vector<std::string>{"Destroyed", "PlayerLeft"}));
+            EXPECT_EQ(host.takeOne<toClient::Destroyed>().viewId, 20001);
+        } else {
+            EXPECT_EQ(kinds(host), (std::vector<std::string>{"PlayerLeft"}));
+        }
+        RawClient& late = join("late", name);
+        std::vector<std::string> expected = {"hostState"};
+        if (!cleanup) expected = {"SpawnRpc", "sendPlayerData", "hostState"};
+        EXPECT_EQ(methods(late.take<toClient::Rpc>()), expected) << name;
+        EXPECT_EQ(late.take<toClient::Instantiated>().size(), cleanup ? 0u : 1u) << name;
+    }
+}
+
+TEST_F(RoomServerTest, RemovingAnObjectRemovesItsCachedCalls) {
+    RawClient& host = create("host", room("r"));
+    host.send(toServer::Instantiate{{10001, "Zombie", Pose{}, true}});
+    host.send(call(10001, "takeDamageRpc", RpcTarget::AllBuffered, {Value(std::uint8_t{10}), Value(false)}));
+    host.send(call(5, "clock", RpcTarget::AllBuffered));
+    host.send(toServer::Destroy{10001});
+    settle();
+    EXPECT_EQ(service.server().roomStats("1.0", "r")->cachedEvents, 1u);
+    RawClient& late = join("late", "r");
+    EXPECT_EQ(kinds(late), (std::vector<std::string>{"Rpc"}));
+    late.inbox.clear();
+    // A call for the removed object is no longer relayed.
+    host.send(call(10001, "takeDamageRpc", RpcTarget::Others, {Value(std::uint8_t{10}), Value(false)}));
+    settle();
+    EXPECT_TRUE(late.inbox.empty());
+}
+
+TEST_F(RoomServerTest, ReplaceModeKeepsOnlyTheLatestStateCall) {
+    RawClient& host = create("host", room("r"));
+    host.send(toServer::Instantiate{{10001, "Player", Pose{}, false}});
+    for (std::int32_t state : {1, 2, 0})
+        host.send(call(10001, "setWalkingState", RpcTarget::OthersBuffered, {Value(state)}, true));
+    host.send(call(10001, "itemDequipRequest", RpcTarget::AllBuffered));
+    host.send(call(10001, "setWalkingState", RpcTarget::OthersBuffered, {Value(std::int32_t{2})}, true));
+    settle();
+    RawClient& late = join("late", "r");
+    const auto calls = late.take<toClient::Rpc>();
+    EXPECT_EQ(methods(calls), (std::vector<std::string>{"itemDequipRequest", "setWalkingState"}));
+    EXPECT_EQ(calls[1].body.args, (ObjectArray{Value(std::int32_t{2})}));
+}
+
+TEST_F(RoomServerTest, CallsReachTheirTargetsStampedWithTheTrueSender) {
+    RawClient& host = create("host", room("r"));
+    RawClient& a = join("a", "r");
+    RawClient& b = join("b", "r");
+    for (auto& c : clients) c->inbox.clear();
+    b.send(call(5, "toMaster", RpcTarget::MasterClient));
+    b.send(toServer::Rpc{{5, "toA", RpcTarget::Player, 2, false, {}}});
+    b.send(call(5, "toOthers", RpcTarget::Others));
+    settle();
+    EXPECT_EQ(methods(host.take<toClient::Rpc>()), (std::vector<std::string>{"toMaster", "toOthers"}));
+    const auto atA = a.take<toClient::Rpc>();
+    EXPECT_EQ(methods(atA), (std::vector<std::string>{"toA", "toOthers"}));
+    for (const auto& c : atA) EXPECT_EQ(c.sender, 3);
+    EXPECT_TRUE(b.take<toClient::Rpc>().empty());
+}
+
+TEST_F(RoomServerTest, TheMasterClosesAPlayersConnection) {
+    RawClient& host = create("host", room("r"));
+    RawClient& guest = join("guest", "r");
+    host.inbox.clear();
+    host.send(toServer::CloseConnection{2});
+    settle();
+    EXPECT_EQ(guest.takeOne<toClient::Closing>().cause, DisconnectCause::Kicked);
+    EXPECT_TRUE(guest.disconnected);
+    EXPECT_EQ(host.takeOne<toClient::PlayerLeft>().actor, 2);
+    EXPECT_TRUE(logged("the master client closes actor 2"));
+}
+
+TEST_F(RoomServerTest, AConnectionThatNeverSaysHelloIsClosed) {
+    RawClient& silent = open();
+    service.step(11.0);
+    silent.poll();
+    EXPECT_EQ(silent.takeOne<toClient::Closing>().reason, "no hello in time");
+}
+
+class FullServerTest : public RoomServerTest {
+protected:
+    static ServerSettings one() {
+        ServerSettings s;
+        s.maxConnections = 1;
+        return s;
+    }
+    FullServerTest() : RoomServerTest(one()) {}
+};
+
+TEST_F(FullServerTest, AFullServiceSaysSo) {
+    connect("first");
+    RawClient& second = open();
+    EXPECT_EQ(second.takeOne<toClient::Closing>().cause, DisconnectCause::ServerFull);
+}
+
+// ---- Clients that break the rules -------------------------------------------------------------
+
+class HostileClientTest : public RoomServerTest {
+protected:
+    static ServerSettings limits() {
+        ServerSettings s;
+        s.maxMessageBytes = 4096;
+        s.messagesPerSecond = 100;
+        s.messageBurst = 50;
+        s.roomBufferCalls = 40;
+        return s;
+    }
+    HostileClientTest() : RoomServerTest(limits()) {
+        host = &create("host", room("r"));
+        victim = &join("victim", "r");
+        attacker = &join("attacker", "r");
+        host->send(toServer::Instantiate{{10001, "Player", Pose{}, false}});
+        settle();
+        for (auto& c : clients) c->inbox.clear();
+    }
+
+    // The room and its honest players are unaffected: they still exchange calls, stamped right.
+    void expectRoomGoesOn() {
+        host->inbox.clear();
+        victim->inbox.clear();
+        victim->send(call(5, "stillHere", RpcTarget::Others));
+        settle();
+        const auto calls = host->take<toClient::Rpc>();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].sender, 2);
+        EXPECT_TRUE(host->take<toClient::Closing>().empty());
+        EXPECT_FALSE(host->disconnected || victim->disconnected);
+        EXPECT_EQ(service.server().roomStats("1.0", "r")->masterActor, 1);
+    }
+
+    std::string refusal() {
+        const auto refused = attacker->take<toClient::Refused>();
+        EXPECT_EQ(refused.size(), 1u);
+        EXPECT_FALSE(attacker->disconnected);
+        return refused.empty() ? std::string() : refused[0].reason;
+    }
+    std::string closedBecause() {
+        const auto closing = attacker->take<toClient::Closing>();
+        EXPECT_EQ(closing.size(), 1u);
+        EXPECT_TRUE(attacker->disconnected);
+        return closing.empty() ? std::string() : closing[0].reason;
+    }
+
+    RawClient* host = nullptr;
+    RawClient* victim = nullptr;
+    RawClient* attacker = nullptr;
+};
+
+TEST_F(HostileClientTest, MasterOnlyRequestsFromAnotherPlayerAreRefused) {
+    attacker->send(toServer::CloseConnection{2});
+    attacker->send(toServer::SetRoomProperties{{{"v", Value("hacked")}}});
+    attacker->send(toServer::Instantiate{{30001, "Zombie", Pose{}, true}});
+    attacker->send(toServer::Destroy{10001});
+    settle();
+    const auto refused = attacker->take<toClient::Refused>();
+    ASSERT_EQ(refused.size(), 4u);
+    EXPECT_EQ(refused[0].request, ClientOp::CloseConnection);
+    EXPECT_EQ(refused[0].reason, "only the master client may do this");
+    EXPECT_EQ(refused[2].reason, "only the master client may create room objects");
+    EXPECT_EQ(refused[3].reason, "a player may remove only its own objects");
+    EXPECT_FALSE(victim->disconnected);
+    EXPECT_TRUE(victim->inbox.empty()) << kinds(*victim).front();
+    EXPECT_EQ(service.server().roomStats("1.0", "r")->views, 1u);
+    EXPECT_TRUE(logged("not the master client"));
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, ASenderCannotBeForged) {
+    // A view id in another player's range would pass its objects off as theirs.
+    attacker->send(toServer::Instantiate{{10002, "Player", Pose{}, false}});
+    settle();
+    EXPECT_EQ(refusal(), "view id 10002 is not in this player's range");
+    // Replicating someone else's object reaches nobody.
+    attacker->send(toServer::Replicate{{{{10001, Pose{{9, 9, 9}, {}}, {}}}}}, Delivery::Unreliable);
+    settle();
+    EXPECT_TRUE(host->inbox.empty() && victim->inbox.empty());
+    // The service's own relay format, with a sender filled in, is not a client message.
+    Bytes forged;
+    Writer w(forged);
+    w.u8(static_cast<std::uint8_t>(ServerOp::Rpc));
+    w.i32(1);
+    FieldWriter f(w);
+    RpcBody body{5, "takeDamageRpc", RpcTarget::Others, 0, false, {}};
+    RpcBody::fields(body, f);
+    attacker->sendRaw(forged);
+    settle();
+    EXPECT_TRUE(contains(closedBecause(), "malformed message: unknown message 18"));
+    EXPECT_TRUE(victim->take<toClient::Rpc>().empty());
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, MalformedMessagesCloseTheirSender) {
+    Bytes truncated = encode(call(5, "takeDamageRpc", RpcTarget::Others, {Value(std::uint8_t{1})}));
+    truncated.resize(8);
+    attacker->sendRaw(truncated);
+    settle();
+    EXPECT_EQ(closedBecause(), "malformed message: Rpc.method: ends early");
+    EXPECT_TRUE(victim->take<toClient::Rpc>().empty());
+    EXPECT_EQ(victim->takeOne<toClient::PlayerLeft>().actor, 3);
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, OversizeMessagesCloseTheirSender) {
+    attacker->send(call(5, "chat", RpcTarget::Others, {Value(std::string(5000, 'x'))}));
+    settle();
+    EXPECT_TRUE(contains(closedBecause(), "over the limit of 4096")) << attacker->inbox.size();
+    EXPECT_TRUE(victim->take<toClient::Rpc>().empty());
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, FloodingClosesTheSenderAfterItsBurst) {
+    for (int i = 0; i < 200; ++i) attacker->send(call(5, "spam", RpcTarget::Others));
+    settle();
+    EXPECT_EQ(closedBecause(), "too many messages");
+    // What it sent within its allowance (the burst less its hello and join) was relayed; nothing after.
+    EXPECT_EQ(victim->take<toClient::Rpc>().size(), 48u);
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, ASustainedRateWithinTheLimitIsFine) {
+    for (int tick = 0; tick < 50; ++tick) {
+        for (int i = 0; i < 9; ++i) attacker->send(call(5, "steady", RpcTarget::Others));
+        service.step(0.1);
+        settle();
+    }
+    EXPECT_FALSE(attacker->disconnected);
+    EXPECT_EQ(victim->take<toClient::Rpc>().size(), 450u);
+}
+
+TEST_F(HostileClientTest, FillingTheRoomsBufferClosesTheSender) {
+    for (int i = 0; i < 45; ++i) attacker->send(call(5, "pile", RpcTarget::OthersBuffered));
+    settle();
+    EXPECT_EQ(closedBecause(), "the room's buffer of cached calls is full");
+    // Its calls leave with it (the room cleans up after leavers), so the room has space again.
+    EXPECT_EQ(service.server().roomStats("1.0", "r")->cachedEvents, 1u);
+    expectRoomGoesOn();
+}
+
+TEST_F(HostileClientTest, ASecondHelloClosesTheSender) {
+    attacker->send(toServer::Hello{kProtocolVersion, "1.0", "again"});
+    settle();
+    EXPECT_EQ(closedBecause(), "second hello");
+    expectRoomGoesOn();
+}
+
+TEST_F(RoomServerTest, AnythingBeforeHelloClosesTheConnection) {
+    RawClient& c = open();
+    c.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_EQ(c.takeOne<toClient::Closing>().reason, "the first message must be Hello");
+}
+
+}  // namespace
+}  // namespace net
