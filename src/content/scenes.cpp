@@ -1,9 +1,13 @@
 // Scene builders of the game.
 #include "content/scenes.h"
 
+#include "content/big_map.h"
 #include "content/layers.h"
+#include "content/player_prefab.h"
+#include "content/terrain/island.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
+#include "engine/prefabs.h"
 #include "engine/scenes.h"
 #include "engine/world.h"
 
@@ -25,9 +29,12 @@ void buildMainMenu(engine::World& world) { world.createObject("MainMenu"); }
 
 }  // namespace
 
-void registerScenes(engine::Device& device) {
+void registerScenes(engine::Device& device, const SceneOptions& options) {
     nameLayers(device.layers());
     device.scenes().add("MainMenu", buildMainMenu);
+    registerPlayerPrefabs(device.prefabs());
+    const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
+    device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }
 
 }  // namespace content

@@ -1,0 +1,143 @@
+// The player character's prefab and the prefabs around it: see player_prefab.h.
+#include "content/player_prefab.h"
+
+#include <memory>
+
+#include "content/layers.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/audio/audio.h"
+#include "engine/game_object.h"
+#include "engine/physics/character_controller.h"
+#include "engine/prefabs.h"
+#include "engine/render/renderers.h"
+#include "engine/ui/graphic.h"
+#include "engine/world.h"
+#include "multiplayer/server_manager.h"
+#include "net/network_view.h"
+#include "net/replicator.h"
+#include "player/animation_manager.h"
+#include "player/character_parts.h"
+#include "player/clothing.h"
+#include "player/low_health_sfx.h"
+#include "player/player_controller.h"
+#include "world/effects.h"
+
+namespace content {
+
+namespace {
+
+// The body's parameters and states: "Standing" and "Walking" are the legs' group, "HasItem" the
+// hands'. (The clips and the transitions between them come with the character's animations.)
+std::shared_ptr<const engine::AnimatorController> bodyAnimations() {
+    auto controller = std::make_shared<engine::AnimatorController>("PlayerBody");
+    for (const char* flag : {"Standing", "Walking", "HasItem"})
+        controller->addParameter({flag, engine::AnimatorParameterType::Bool});
+    engine::AnimatorLayer& legs = controller->addLayer("LowerBody");
+    legs.states = {{"Standing", {"stand", 1.0f, true}}, {"Walking", {"walk", 0.8f, true}}};
+    engine::AnimatorLayer& hands = controller->addLayer("UpperBody");
+    hands.states = {{"IdleHands", {"idle_hands", 1.0f, true}}};
+    return controller;
+}
+
+// The first-person camera's effects: a jolt when the character is hit.
+std::shared_ptr<const engine::AnimatorController> cameraAnimations() {
+    auto controller = std::make_shared<engine::AnimatorController>("PlayerCamera");
+    engine::AnimatorLayer& base = controller->addLayer("Base");
+    base.states = {{"Idle", {"camera_idle", 1.0f, true}}, {"TakeDamage", {"camera_take_damage", 0.3f, false}}};
+    base.transitions = {{"TakeDamage", "Idle", {}, 1.0f}};
+    return controller;
+}
+
+void buildPlayer(engine::GameObject& root) {
+    engine::World& world = root.world();
+    root.setTag("Player");
+    root.setLayer(kLayerPlayer);
+
+    // Children first, so that the components below can be pointed at them.
+    engine::GameObject& controllerObject = world.createObject("FPSController", &root);
+    controllerObject.addComponent<FirstPersonController>();
+    engine::GameObject& fpsCamera = world.createObject("FPSCamera", &controllerObject);
+    fpsCamera.transform().setLocalPosition({0.0f, 1.65f, 0.0f});
+    fpsCamera.addComponent<engine::Camera>();
+    auto& cameraAnimator = fpsCamera.addComponent<engine::Animator>();
+    cameraAnimator.setRuntimeAnimatorController(cameraAnimations());
+
+    engine::GameObject& tpsCamera = world.createObject("TPSCamera", &root);
+    tpsCamera.transform().setLocalPosition({0.0f, 2.2f, -3.0f});
+    tpsCamera.addComponent<engine::Camera>().setEnabled(false);
+
+    engine::GameObject& nameTag = world.createObject("NameTag", &root);
+    nameTag.transform().setLocalPosition({0.0f, 2.1f, 0.0f});
+    nameTag.addComponent<engine::Text>().raycastTarget = false;
+
+    world.createObject("Ears", &root).addComponent<engine::AudioListener>();
+
+    engine::GameObject& feet = world.createObject("Feet", &root);
+    auto& feetAudio = feet.addComponent<engine::AudioSource>();
+    feetAudio.loop = true;
+
+    engine::GameObject& heartbeat = world.createObject("Heartbeat", &root);
+    auto& heartbeatSource = heartbeat.addComponent<engine::AudioSource>();
+    heartbeatSource.clip = engine::AudioClip::make("heartbeat", 0.8f);
+    heartbeatSource.loop = true;
+    heartbeatSource.setVolume(0.8f);
+    auto& muffle = heartbeat.addComponent<engine::AudioLowPassFilter>();
+    muffle.cutoffFrequency = 1200.0f;
+    auto& lowHealth = heartbeat.addComponent<LowHealthSFX>();
+    lowHealth.muffleEffect = &muffle;
+
+    root.addComponent<net::NetworkView>();
+    auto& capsule = root.addComponent<engine::CharacterController>();
+    capsule.setRadius(0.35f);
+    capsule.setHeight(1.8f);
+    capsule.setCenter({0.0f, 0.9f, 0.0f});
+    auto& body = root.addComponent<engine::Animator>();
+    body.setRuntimeAnimatorController(bodyAnimations());
+    auto& replicator = root.addComponent<net::Replicator>();
+    replicator.animator = &body;
+    replicator.animatorParameters = {"Standing", "Walking", "HasItem"};
+
+    auto& player = root.addComponent<PlayerController>();
+    player.tpsCamera = &tpsCamera;
+    player.feetAudio = &feetAudio;
+    player.walkingSound = engine::AudioClip::make("footsteps_walk", 0.6f);
+    player.runningSound = engine::AudioClip::make("footsteps_run", 0.4f);
+    player.hungerLoss = 1.0f;  // points per minute
+    player.thirstLoss = 1.5f;
+    player.healthLossInterval = 5.0f;
+    player.lowHealthSound = &lowHealth;
+
+    auto& animations = root.addComponent<AnimationManager>();
+    animations.playerAnimator = &body;
+    animations.cameraAnimator = &cameraAnimator;
+    animations.LegAnimBools = {"Standing", "Walking"};
+    animations.HandsAnimBools = {"HasItem"};
+
+    root.addComponent<ClothingManager>().rendererStartIndex = 1;
+    root.addComponent<EffectManager>();
+    root.addComponent<GunsManager>();
+    root.addComponent<PoseManager>();
+}
+
+void buildPlayerManager(engine::GameObject& root) {
+    root.addComponent<net::NetworkView>();
+    root.addComponent<PlayerManager>();
+}
+
+void buildHumanRagdoll(engine::GameObject& root) {
+    root.setLayer(kLayerPlayer);
+    root.addComponent<ZombieRagdoll>();
+    root.addComponent<RagdollClothingManager>().rendererStartIndex = 1;
+}
+
+}  // namespace
+
+void registerPlayerPrefabs(engine::Prefabs& prefabs) {
+    prefabs.add("pref_playerGO", buildPlayer);
+    prefabs.add("pref_playerManager", buildPlayerManager);
+    prefabs.add("pref_humanRagdoll", buildHumanRagdoll);
+    prefabs.add("pref_bloodDecal", [](engine::GameObject&) {});
+}
+
+}  // namespace content

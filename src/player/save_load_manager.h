@@ -1,0 +1,128 @@
+// SaveLoadManager: the game scene's keeper of player data. The host holds the world with every
+// player's profile; a joining client asks it for its own, the character is spawned from it, and
+// every save goes through the host into the world file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "data/save/player_profile.h"
+#include "data/save/save_data.h"
+#include "data/save_load/save_events.h"
+#include "data/save_load/save_ui.h"
+#include "engine/device.h"
+#include "engine/object.h"
+#include "engine/status.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "net/network_view.h"
+
+// One per game scene, with a scene view (the same id on every device). The room's master client is
+// the host: it alone has the world (SaveData::current()); every device has its own player's profile
+// in PlayerProfile::current(), matched to the world's entries by exact equality of the player id.
+//
+// Calls, on the scene view; a profile record travels as its fourteen elements, which the receiver
+// takes as one object array:
+//   "sendPlayerData" (text playerId)    to the master   a client asks for its profile
+//   "receivePlayerData" (record)        to all          the host's answer; the asker keeps it
+//   "saveDataForPlayer" (record)        to the master   a client's save; the host stores it
+//   "receiveSaveConfirmation" (text id) to all          the host has written that profile
+//   "sendPlayerData" ()                 to all          the host collects every profile (autosave)
+//   "receiveDataFromPlayer" (record)    to the master   each device's answer; stored, not confirmed
+//
+// Who may send what: the answers and the collection are obeyed only from the room's master client.
+// The host binds each player to the id it first asked for and stores a profile from that player only
+// under that id; a record claiming another id is refused and logged. Two devices with the same user
+// name ask for the same id, so they still share one profile.
+//
+// Saving: onDataSave lets every component write its state into the current records, then the host
+// replaces the matching entries of the world and rewrites the world file; a save is confirmed
+// (onSaveConfirm, and "receiveSaveConfirmation" to a client) only once the file is written. Until
+// the local character has been spawned in this scene nothing holds the profile's items, so a save
+// then keeps the inventory, clothing and hotbar it has instead of taking the empty ones.
+class SaveLoadManager final : public SaveEvents, public net::RpcHandlers {
+public:
+    static inline engine::DeviceLocal<engine::Ref<SaveLoadManager>> instance;
+
+    engine::Ref<engine::Button> spawnButton;  // the start screen's spawn button
+    engine::Ref<engine::Text> spawnText;      // its label
+    std::string _playerId;                    // this device's player id, resolved at creation
+    std::string pref_playerGO = "pref_playerGO";  // the networked character's prefab
+    engine::Ref<SaveUI> saveUI;               // found on the same object at creation
+    const SaveData* debugData = nullptr;      // SaveData::current(), refreshed every frame; for inspection
+
+    SaveLoadManager();
+
+    // onDataSave, then the host stores its own profile, a client sends it to the host.
+    void savePlayerData();
+    // Sends "saveDataForPlayer" with the current profile; the save buttons read "Saving...".
+    void sendSaveRequest();
+    // Host: every entry of the world with the profile's id is replaced by it, the world file is
+    // rewritten, and only then onSaveConfirm is raised. False (logged) elsewhere or when the file
+    // cannot be written.
+    bool _updatePlayerData(const PlayerProfile& profile);
+    // Rewrites the whole world file.
+    engine::Status saveServerData();
+    // Host: PlayerProfile::current() = its own entry of the world; client: requestPlayerData().
+    void loadPlayerData();
+    void requestPlayerData();
+    // The world's first entry with the id; a new one, placed at a spawn point, when there is none.
+    // Null on a device that is not the host. The pointer is valid until the world's list changes.
+    PlayerProfile* getOrCreateProfile(const std::string& playerId);
+    // Host only: a new profile with the id, appended to the world (it reaches the file with the
+    // next save). Null elsewhere.
+    PlayerProfile* createPlayerProfile(const std::string& playerId);
+    // At a spawn point with health 100, marked spawned.
+    static void placeAtSpawn(PlayerProfile& profile);
+    // The instance-id counter and the clock from the world.
+    engine::Status loadServerData();
+    // Creates (or moves) the local character and restores it from the current profile; any error
+    // disconnects.
+    void spawnPlayer();
+    // Sends the argument-less "sendPlayerData" to all.
+    void requestDataFromPlayers();
+    // The spawn button: enabled "Spawn", or disabled "Receiving data...". False when the button or
+    // its label is missing.
+    bool setSpawnReady(bool ready);
+    // The spawn button: disabled "Spawning player...", or enabled "Spawn".
+    void setSpawningState(bool spawning);
+    // A saved position under the terrain comes up to 0.2 above it (and onto static scenery standing
+    // there); any other position is kept.
+    static glm::vec3 snapToGround(glm::vec3 position);
+
+protected:
+    // Resolves the player id, finds saveUI, publishes itself, disables the spawn button.
+    void awake() override;
+    // Host: loads the world's server values and its own profile. Client: asks the host.
+    void start() override;
+    void update() override;
+
+private:
+    static bool isHost();
+    net::NetworkView* view() const { return view_.get(); }
+    // onDataSave, keeping the stored items while the character has not been restored.
+    void collectData();
+    void giveStarterKit();
+    // The id a player may store profiles under; binds an unbound player to `playerId`.
+    bool bind(const net::Player& sender, const std::string& playerId);
+    bool mayStore(const net::Player& sender, const std::optional<std::string>& playerId, std::string_view call) const;
+    // A profile read from a received record, or none (logged).
+    std::optional<PlayerProfile> readRecord(const engine::ObjectArray& record, const net::Player& sender,
+                                            std::string_view call) const;
+
+    void sendPlayerDataRpc(const std::string& playerId, const net::RpcInfo& info);
+    void collectPlayerDataRpc(const net::RpcInfo& info);
+    void receivePlayerData(const engine::ObjectArray& record, const net::RpcInfo& info);
+    void saveDataForPlayer(const engine::ObjectArray& record, const net::RpcInfo& info);
+    void receiveSaveConfirmation(const std::string& playerId, const net::RpcInfo& info);
+    void receiveDataFromPlayer(const engine::ObjectArray& record, const net::RpcInfo& info);
+
+    engine::Ref<net::NetworkView> view_;
+    std::map<std::int32_t, std::string> boundIds_;  // host: the id each player asked for first
+    bool profileReady_ = false;     // PlayerProfile::current() holds this player's profile
+    bool characterRestored_ = false;  // the local character has been restored from it in this scene
+};

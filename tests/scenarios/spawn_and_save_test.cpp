@@ -1,0 +1,282 @@
+// The main road through the host: a client joins, gets its profile from the host, spawns its
+// character, saves through the host into the world file, dies and respawns; and what a late joiner
+// replays.
+#include <gtest/gtest.h>
+
+#include "data/items/instance_ids_manager.h"
+#include "data/items/items_database.h"
+#include <glm/geometric.hpp>
+
+#include "engine/animation/animator.h"
+#include "engine/transform.h"
+#include "player/hud.h"
+#include "player/inventory.h"
+#include "scenarios/room_fixture.h"
+
+namespace game_test {
+namespace {
+
+TEST_F(RoomTest, ANewPlayerIsCreatedOnTheHostPlacedAtASpawnPointAndSpawned) {
+    GameDevice& h = host();
+    EXPECT_EQ(h.label("SpawnButtonText"), "Spawn");
+    GameDevice& a = add("alice");
+    ASSERT_TRUE(a.client().connectUsingSettings());
+    pump();
+    ASSERT_TRUE(a.run([] { return net::Client::current().joinRoom("room"); }));
+    pump();
+    ASSERT_TRUE(a.loadGameScene());
+    EXPECT_EQ(a.label("SpawnButtonText"), "Receiving data...");
+    EXPECT_FALSE(a.interactable("SpawnButton"));
+    pump();
+    EXPECT_EQ(a.label("SpawnButtonText"), "Spawn");
+    EXPECT_TRUE(a.interactable("SpawnButton"));
+
+    const PlayerProfile* created = entry(h.run([] { return std::cref(SaveData::current()); }).get(), "alice");
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->spawned);
+    EXPECT_EQ(created->health, 100);
+    EXPECT_TRUE(created->position == kSpawnA || created->position == kSpawnB);
+    EXPECT_FALSE(worldFile(h).has_value()) << "the new profile reaches the file with the next save";
+
+    spawn(a);
+    PlayerController* mine = a.own();
+    EXPECT_EQ(mine->transform().position(), created->position);
+    EXPECT_TRUE(mine->alive);
+    EXPECT_EQ(a.label("SpawnButtonText"), "Spawn");
+    EXPECT_FALSE(a.run([] { return PlayerCanvas::instance->get()->startScreen->activeSelf(); }));
+    PlayerController* seen = h.copyOf(mine);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->alive);
+    EXPECT_EQ(seen->gameObject().layer(), 0) << "other players' copies are on \"Default\"";
+    EXPECT_EQ(seen->usernameText->text(), "alice");
+    EXPECT_EQ(seen->fpsCamera.get(), nullptr) << "remote copies have no cameras";
+
+    auto counters = [](GameDevice& d) {
+        return d.run([&] { return d.device().world().findObjectsOfType<InstanceIdsManager>().size(); });
+    };
+    EXPECT_EQ(counters(h), 1u);
+    EXPECT_EQ(counters(a), 0u) << "only the host counts item ids for the world";
+
+    h.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
+    const std::optional<SaveData> file = worldFile(h);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(entry(*file, "alice"), nullptr);
+    EXPECT_NE(entry(*file, "host"), nullptr);
+    expectNoErrors();
+}
+
+TEST_F(RoomTest, AClientsSaveGoesThroughTheHostIntoTheWorldFileWhileItsButtonsWait) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    int confirmed = 0;
+    a.run([&] {
+        SaveLoadManager::instance->get()->onSaveConfirm.add([&] { ++confirmed; });
+        PlayerController& me = *a.own();
+        me.SetHunger(55.5f);
+        me.transform().setPosition(kSpawnB);
+    });
+
+    ASSERT_TRUE(press(a, "SaveButton"));
+    EXPECT_EQ(a.label("SaveButtonText"), "Saving...");
+    EXPECT_EQ(a.label("LeaveButtonText"), "Saving...");
+    EXPECT_FALSE(a.interactable("SaveButton"));
+    EXPECT_FALSE(a.interactable("LeaveButton"));
+    EXPECT_EQ(confirmed, 0);
+    pump();
+    EXPECT_EQ(a.label("SaveButtonText"), "Save");
+    EXPECT_EQ(a.label("LeaveButtonText"), "Leave server");
+    EXPECT_TRUE(a.interactable("SaveButton"));
+    EXPECT_EQ(confirmed, 1);
+
+    const std::optional<SaveData> file = worldFile(h);
+    ASSERT_TRUE(file.has_value());
+    const PlayerProfile* saved = entry(*file, "alice");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->hunger, 55);
+    EXPECT_EQ(saved->position, kSpawnB);
+    expectNoErrors();
+}
+
+TEST_F(RoomTest, TwoSavesBeforeTheFirstConfirmationSendTwoRecordsAndTheFirstAnswerFreesTheButtons) {
+    host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    int confirmed = 0;
+    a.run([&] {
+        SaveLoadManager& keeper = *SaveLoadManager::instance->get();
+        keeper.onSaveConfirm.add([&] { ++confirmed; });
+        keeper.savePlayerData();
+    });
+    pump(1);
+    a.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
+    for (int frame = 0; frame < 60 && confirmed == 0; ++frame) pump(1);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(a.label("SaveButtonText"), "Save");
+    EXPECT_TRUE(a.interactable("LeaveButton"));
+    pump();
+    EXPECT_EQ(confirmed, 2);
+}
+
+TEST_F(RoomTest, ALateJoinerSeesTheDeadHiddenAndTheRespawnedShown) {
+    host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    spawn(a);
+    spawn(b);
+    a.run([&] { a.own()->setHealth(0); });
+    b.run([&] { b.own()->setHealth(0); });
+    pump();
+    EXPECT_FALSE(b.copyOf(a.own())->gameObject().activeSelf());
+    spawn(b);
+
+    GameDevice& late = join("carol");
+    PlayerController* aliceThere = late.copyOf(a.own());
+    PlayerController* bobThere = late.copyOf(b.own());
+    ASSERT_NE(aliceThere, nullptr);
+    ASSERT_NE(bobThere, nullptr);
+    EXPECT_FALSE(aliceThere->gameObject().activeSelf());
+    EXPECT_FALSE(aliceThere->alive);
+    EXPECT_TRUE(bobThere->gameObject().activeSelf());
+    EXPECT_TRUE(bobThere->alive);
+    expectNoErrors();
+}
+
+TEST_F(RoomTest, TheWalkingStateAndThePlaceReachTheOtherCopiesAndALateJoiner) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    a.run([&] {
+        a.own()->fpsControllerComponent->walkingState = WalkingState::running;
+        a.own()->transform().setPosition(kSpawnA + glm::vec3(2.0f, 0.0f, 1.0f));
+    });
+    pump(30);
+    PlayerController* seen = h.copyOf(a.own());
+    EXPECT_EQ(seen->walkingState, WalkingState::running);
+    EXPECT_EQ(seen->feetAudio->clip->name, "footsteps_run");
+    EXPECT_TRUE(seen->gameObject().getComponent<engine::Animator>()->getBool("Walking"));
+    EXPECT_LT(glm::distance(seen->transform().position(), a.own()->transform().position()), 0.01f);
+
+    GameDevice& late = join("bob");
+    EXPECT_EQ(late.copyOf(a.own())->walkingState, WalkingState::running);
+    expectNoErrors();
+}
+
+TEST_F(RoomTest, AProfileSavedUnderTheGroundSpawnsJustAboveItAndOneAboveItWhereItWas) {
+    struct Case {
+        glm::vec3 saved;
+        glm::vec3 spawned;
+    };
+    const Case cases[] = {
+        {kSpawnA - glm::vec3(0.0f, 5.2f, 0.0f), kSpawnA},  // 5 m under the flat at height 4
+        {kSpawnA + glm::vec3(0.0f, 3.0f, 0.0f), kSpawnA + glm::vec3(0.0f, 3.0f, 0.0f)},
+    };
+    GameDevice& h = host({storedProfile("alice", cases[0].saved), storedProfile("bob", cases[1].saved)});
+    (void)h;
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    spawn(a);
+    spawn(b);
+    EXPECT_NEAR(a.own()->transform().position().y, cases[0].spawned.y, 1e-4f);
+    EXPECT_EQ(b.own()->transform().position(), cases[1].spawned);
+}
+
+TEST_F(RoomTest, SpawningAgainMovesAndRestoresTheExistingCharacter) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    PlayerController* first = a.own();
+    a.run([&] {
+        first->setHealth(40);
+        PlayerProfile::current().position = kSpawnB;
+        PlayerProfile::current().health = 90;
+        SaveLoadManager::instance->get()->spawnPlayer();
+    });
+    pump();
+    EXPECT_EQ(a.own(), first);
+    EXPECT_EQ(a.characterCount(), 1u);
+    EXPECT_EQ(h.characterCount(), 1u);
+    EXPECT_EQ(first->transform().position(), kSpawnB);
+    EXPECT_EQ(first->health, 90);
+}
+
+TEST_F(RoomTest, TwoDevicesWithOneUserNameShareAProfileAndEachSaveReplacesIt) {
+    GameDevice& h = host({storedProfile("alice", kSpawnA)});
+    GameDevice& phone = join("alice-phone", "alice");
+    spawn(phone);
+    phone.run([&] { phone.own()->SetHunger(30.0f); });
+    GameDevice& tablet = join("alice-tablet", "alice");
+    spawn(tablet);
+    EXPECT_EQ(tablet.own()->transform().position(), kSpawnA);
+
+    phone.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
+    pump();
+    EXPECT_EQ(entry(*worldFile(h), "alice")->hunger, 30);
+    tablet.run([&] {
+        tablet.own()->SetHunger(60.0f);
+        SaveLoadManager::instance->get()->savePlayerData();
+    });
+    pump();
+    const SaveData file = *worldFile(h);
+    EXPECT_EQ(entry(file, "alice")->hunger, 60);
+    EXPECT_EQ(file.AllPlayerData.size(), 2u) << "alice and the host";
+}
+
+TEST_F(RoomTest, AHitOf255FromAnotherDeviceArrivesAs255) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    a.run([&] { a.own()->SetArmor(160); });  // 20 % of a hit gets through
+    PlayerController* seen = h.copyOf(a.own());
+    h.run([&] { seen->takeDamage(255, false); });
+    pump();
+    EXPECT_EQ(a.own()->health, 49) << "51 of 255; the host's own copy would have taken 50 of 254";
+    EXPECT_TRUE(seen->alive);
+}
+
+// Single player: the start kit of a world whose perk is still unused.
+TEST(SinglePlayer, TheStarterKitComesOnceAndTheClearedFlagIsSaved) {
+    SceneFiles scene;
+    GameDevice solo("solo", scene.file());
+    solo.run([] {
+        auto world = std::make_shared<SaveData>();
+        world->saveName = "island";
+        world->serverData.startKit = true;
+        world->serverData.itemInstanceId = 57;
+        world->serverData.time = 13.5f;
+        SaveData::current(world);
+        net::Client::current().setOfflineMode(true);
+        net::Client::current().createRoom("solo");
+    });
+    for (int i = 0; i < 3; ++i) solo.step();
+    ASSERT_TRUE(solo.loadGameScene());
+    for (int i = 0; i < 3; ++i) solo.step();
+    auto carried = [&] {
+        return solo.run([] {
+            std::vector<std::string> ids;
+            for (const auto& item : InventoryManager::instance->get()->inventoryItems) ids.push_back(item->item->id);
+            return ids;
+        });
+    };
+    const std::vector<std::string> kit{"water_bottle", "canned_beans", "bandage", "kitchen_knife"};
+
+    solo.run([] { SaveLoadManager::instance->get()->spawnPlayer(); });
+    solo.step();
+    EXPECT_EQ(carried(), kit);
+    EXPECT_FALSE(solo.run([] { return SaveData::current().serverData.startKit; }));
+
+    solo.run([&] { solo.own()->setHealth(0); });  // dies and saves
+    solo.run([] { SaveLoadManager::instance->get()->spawnPlayer(); });
+    solo.step();
+    EXPECT_EQ(carried(), kit) << "restored from the profile, not given again";
+    const std::optional<SaveRecord> file = solo.run([] { return SerializationManager::Load("island"); });
+    ASSERT_TRUE(file.has_value());
+    const ServerSaveData& server = std::get<SaveData>(*file).serverData;
+    EXPECT_FALSE(server.startKit);
+    EXPECT_EQ(server.itemInstanceId, 61) << "the world's counter went on with the four items of the kit";
+    EXPECT_EQ(server.time, 13.5f) << "the clock came from the world and went back into it";
+    EXPECT_TRUE(solo.errors.empty()) << solo.errors.front();
+}
+
+}  // namespace
+}  // namespace game_test
