@@ -322,16 +322,6 @@ bool buildTile(rcContext& ctx, const Config& cfg, const Geometry& g, const std::
     return true;
 }
 
-int ilog2(unsigned v) {
-    int r = 0;
-    while ((1u << (r + 1)) <= v) ++r;
-    return r;
-}
-unsigned nextPow2(unsigned v) {
-    unsigned p = 1;
-    while (p < v) p <<= 1;
-    return p;
-}
 
 }  // namespace
 

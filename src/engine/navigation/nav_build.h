@@ -52,6 +52,19 @@ struct Tiles {
 // Builds every tile. Deterministic whatever the thread count.
 Status buildTiles(const Geometry& geometry, const NavMeshBuildSettings& settings, Tiles& out);
 
+// Detour packs tile and polygon numbers into a reference with these: the bit count of v and the
+// next power of two at or above it.
+inline int ilog2(unsigned v) {
+    int r = 0;
+    while ((1u << (r + 1)) <= v) ++r;
+    return r;
+}
+inline unsigned nextPow2(unsigned v) {
+    unsigned p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
 }  // namespace navbuild
 
 }  // namespace engine

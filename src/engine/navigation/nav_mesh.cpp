@@ -46,16 +46,6 @@ constexpr float kDestinationReach[3] = {5.0f, 10.0f, 5.0f};
 // An agent stops this close to its destination even with no stopping distance.
 constexpr float kArrived = 0.05f;
 
-int ilog2(unsigned v) {
-    int r = 0;
-    while ((1u << (r + 1)) <= v) ++r;
-    return r;
-}
-unsigned nextPow2(unsigned v) {
-    unsigned p = 1;
-    while (p < v) p <<= 1;
-    return p;
-}
 
 dtQueryFilter filterFor(int areaMask) {
     dtQueryFilter f;
@@ -318,7 +308,7 @@ Status NavMesh::build(const World& world, const NavMeshBuildSettings& settings) 
     params.tileWidth = tiles.tileWidth;
     params.tileHeight = tiles.tileWidth;
     params.maxTiles = tiles.tilesX * tiles.tilesZ;
-    params.maxPolys = 1 << (22 - ilog2(nextPow2(static_cast<unsigned>(params.maxTiles))));
+    params.maxPolys = 1 << (22 - navbuild::ilog2(navbuild::nextPow2(static_cast<unsigned>(params.maxTiles))));
     if (dtStatusFailed(mesh->init(&params))) {
         dtFreeNavMesh(mesh);
         return Status::failure("the navigation mesh refused its layout");
