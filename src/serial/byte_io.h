@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,60 +75,92 @@ private:
     char* end_ = nullptr;
 };
 
+// Reads through a raw cursor; every read checks the bytes left first. Failures are thrown from
+// out-of-line functions so that the checks stay cheap on the paths that succeed.
 class ByteSource {
 public:
-    explicit ByteSource(std::string_view in) : data_(reinterpret_cast<const unsigned char*>(in.data())), size_(in.size()) {}
+    explicit ByteSource(std::string_view in)
+        : begin_(reinterpret_cast<const unsigned char*>(in.data())), cur_(begin_), end_(begin_ + in.size()) {}
 
-    std::size_t offset() const { return pos_; }
-    std::size_t remaining() const { return size_ - pos_; }
-    bool atEnd() const { return pos_ == size_; }
+    std::size_t offset() const { return static_cast<std::size_t>(cur_ - begin_); }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - cur_); }
+    bool atEnd() const { return cur_ == end_; }
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw ReadError(what + " at byte " + std::to_string(pos_));
+    [[noreturn, gnu::cold, gnu::noinline]] void fail(const std::string& what) const {
+        throw ReadError(what + " at byte " + std::to_string(offset()));
     }
     void need(std::size_t n) const {
-        if (n > remaining()) fail("truncated stream: " + std::to_string(n) + " more bytes needed");
+        if (n > remaining()) [[unlikely]]
+            truncated(n);
     }
 
     std::uint8_t u8() {
         need(1);
-        return data_[pos_++];
+        return *cur_++;
     }
     std::int32_t i32() {
         need(4);
-        const std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) | (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
-                                (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
-                                (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
-        pos_ += 4;
+        const std::uint32_t v = static_cast<std::uint32_t>(cur_[0]) | (static_cast<std::uint32_t>(cur_[1]) << 8) |
+                                (static_cast<std::uint32_t>(cur_[2]) << 16) | (static_cast<std::uint32_t>(cur_[3]) << 24);
+        cur_ += 4;
         return static_cast<std::int32_t>(v);
     }
+    // A little-endian value of at most 8 bytes, zero-extended.
     std::uint64_t raw(std::size_t size) {
         need(size);
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < size; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
-        pos_ += size;
+        switch (size) {
+            case 1: v = cur_[0]; break;
+            case 2: v = load<2>(); break;
+            case 4: v = load<4>(); break;
+            case 8: v = load<8>(); break;
+            default:
+                for (std::size_t i = 0; i < size && i < 8; ++i) v |= static_cast<std::uint64_t>(cur_[i]) << (8 * i);
+                break;
+        }
+        cur_ += size;
         return v;
     }
     // A LengthPrefixedString of at most `maxBytes` bytes, as a view into the input.
     std::string_view lengthPrefixed(std::size_t maxBytes) {
-        std::uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            const std::uint8_t b = u8();
-            if (shift == 28 && b > 0x07) fail("string length does not fit 31 bits");
-            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0) break;
-        }
-        if (length > maxBytes) fail("string of " + std::to_string(length) + " bytes is over the limit");
+        std::uint32_t length = u8();
+        if (length >= 0x80) length = longLength(length);
+        if (length > maxBytes) [[unlikely]]
+            fail("string of " + std::to_string(length) + " bytes is over the limit");
         need(length);
-        std::string_view s(reinterpret_cast<const char*>(data_ + pos_), length);
-        pos_ += length;
+        std::string_view s(reinterpret_cast<const char*>(cur_), length);
+        cur_ += length;
         return s;
     }
 
 private:
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    template <std::size_t N>
+    std::uint64_t load() const {
+        std::uint64_t v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, cur_, N);
+        } else {
+            for (std::size_t i = 0; i < N; ++i) v |= static_cast<std::uint64_t>(cur_[i]) << (8 * i);
+        }
+        return v;
+    }
+    // The rest of a length whose first 7-bit group was `first` (with its high bit set).
+    std::uint32_t longLength(std::uint32_t first) {
+        std::uint32_t length = first & 0x7F;
+        for (int shift = 7;; shift += 7) {
+            const std::uint8_t b = u8();
+            if (shift == 28 && b > 0x07) fail("string length does not fit 31 bits");
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) return length;
+        }
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void truncated(std::size_t n) const {
+        fail("truncated stream: " + std::to_string(n) + " more bytes needed");
+    }
+
+    const unsigned char* begin_;
+    const unsigned char* cur_;
+    const unsigned char* end_;
 };
 
 }  // namespace serial::detail

@@ -16,20 +16,26 @@ namespace {
 using detail::ByteSource;
 using detail::ReadError;
 
-// Object, class and library ids by number. Ids are never 0, which marks an empty cell.
+// Object, class and library ids by number. A standard writer hands out small positive ids (one per
+// object request, and each request writes a record of five bytes or more), so ids up to a bound
+// chosen from the stream's length index a table directly; any other id (the negative ids of inline
+// value types, or whatever another writer chose) goes to open addressing. 0 is never an id.
 class IdMap {
 public:
-    void reserve(std::size_t n) {
-        std::size_t size = 16;
-        while (size < n * 2) size *= 2;
-        if (size > cells_.size()) rehash(size);
-    }
+    // Sizes the direct table for ids 1..maxDirectId.
+    void reserveDirect(std::size_t maxDirectId) { direct_.assign(maxDirectId + 1, empty); }
     // False when the id is already there.
     bool insert(std::int32_t id, std::uint32_t value) {
+        if (id > 0 && static_cast<std::size_t>(id) < direct_.size()) {
+            std::uint32_t& cell = direct_[static_cast<std::size_t>(id)];
+            if (cell != empty) return false;
+            cell = value;
+            return true;
+        }
         if ((count_ + 1) * 2 > cells_.size()) rehash(cells_.empty() ? 16 : cells_.size() * 2);
         std::size_t i = slotOf(id);
-        while (cells_[i].first != 0) {
-            if (cells_[i].first == id) return false;
+        while (cells_[i].id != 0) {
+            if (cells_[i].id == id) return false;
             i = (i + 1) & (cells_.size() - 1);
         }
         cells_[i] = {id, value};
@@ -37,25 +43,36 @@ public:
         return true;
     }
     const std::uint32_t* find(std::int32_t id) const {
+        if (id > 0 && static_cast<std::size_t>(id) < direct_.size()) {
+            const std::uint32_t& cell = direct_[static_cast<std::size_t>(id)];
+            return cell == empty ? nullptr : &cell;
+        }
         if (cells_.empty() || id == 0) return nullptr;
-        for (std::size_t i = slotOf(id); cells_[i].first != 0; i = (i + 1) & (cells_.size() - 1))
-            if (cells_[i].first == id) return &cells_[i].second;
+        for (std::size_t i = slotOf(id); cells_[i].id != 0; i = (i + 1) & (cells_.size() - 1))
+            if (cells_[i].id == id) return &cells_[i].value;
         return nullptr;
     }
 
 private:
+    static constexpr std::uint32_t empty = UINT32_MAX;  // no value is this large: values are indexes
+    struct Cell {
+        std::int32_t id;
+        std::uint32_t value;
+    };
+
     std::size_t slotOf(std::int32_t id) const {
         return (static_cast<std::uint32_t>(id) * 2654435761u) & (cells_.size() - 1);
     }
     void rehash(std::size_t size) {
-        std::vector<std::pair<std::int32_t, std::uint32_t>> old = std::move(cells_);
-        cells_.assign(size, {0, 0});
+        std::vector<Cell> old = std::move(cells_);
+        cells_.assign(size, Cell{0, 0});
         count_ = 0;
-        for (const auto& [id, value] : old)
-            if (id != 0) insert(id, value);
+        for (const Cell& c : old)
+            if (c.id != 0) insert(c.id, c.value);
     }
 
-    std::vector<std::pair<std::int32_t, std::uint32_t>> cells_;
+    std::vector<std::uint32_t> direct_;  // by id; `empty` where there is none
+    std::vector<Cell> cells_;
     std::size_t count_ = 0;
 };
 
@@ -83,7 +100,7 @@ public:
         // A record is at least a few bytes, which bounds how much a stream can ask for up front.
         doc_.reserve(std::min(in_.size() / 8 + 4, limits_.maxObjects), std::min(in_.size() / 3 + 16, limits_.maxSlots),
                      in_.size());
-        objectsById_.reserve(in_.size() / 16 + 4);
+        objectsById_.reserveDirect(in_.size() / 5 + 4);
         pending_.reserve(in_.size() / 16 + 4);
         objectType_ = doc_.addType(TypeInfo::object());
         stringType_ = doc_.addType(TypeInfo::string());
@@ -143,7 +160,7 @@ private:
         libraries_.emplace_back(name);
     }
 
-    const std::string& library(std::int32_t id) const {
+    std::string_view library(std::int32_t id) const {
         const std::uint32_t* i = librariesById_.find(id);
         if (!i) src_.fail("library id " + std::to_string(id) + " is used before its library record");
         return libraries_[*i];
@@ -187,12 +204,15 @@ private:
         }
     }
 
+    std::uint32_t primitiveTypeIndex(PrimitiveType p) {
+        std::uint32_t& cached = primitiveTypes_[static_cast<std::size_t>(p)];
+        if (cached == unresolved) [[unlikely]]
+            cached = doc_.addType(TypeInfo::primitiveOf(p));
+        return cached;
+    }
+
     std::uint32_t typeIndex(const TypeInfo& t) {
-        if (t.binaryType == BinaryType::Primitive) {
-            std::uint32_t& cached = primitiveTypes_[static_cast<std::size_t>(t.primitive)];
-            if (cached == unresolved) cached = doc_.addType(t);
-            return cached;
-        }
+        if (t.binaryType == BinaryType::Primitive) return primitiveTypeIndex(t.primitive);
         if (t.binaryType == BinaryType::Object) {
             if (objectType_ == unresolved) objectType_ = doc_.addType(t);
             return objectType_;
@@ -208,48 +228,11 @@ private:
         return lastClassType_;
     }
 
-    std::uint32_t readObjectRecord(std::uint8_t type, int depth) {
+    // The object record whose record type byte was just read; returns the object's index. Inlined
+    // into the value loop, so that the common records (arrays) take a single dispatch.
+    [[gnu::always_inline]] std::uint32_t readObjectRecord(std::uint8_t type, int depth) {
         if (depth > limits_.maxDepth) src_.fail("records nested too deeply");
         switch (static_cast<RecordType>(type)) {
-            case RecordType::ClassWithId: {
-                const std::int32_t id = src_.i32();
-                const std::int32_t metadataId = src_.i32();
-                const std::uint32_t* classIndex = classesById_.find(metadataId);
-                if (!classIndex) src_.fail("ClassWithId names class metadata " + std::to_string(metadataId) + ", which is not defined");
-                return readClassObject(*classIndex, id, depth);
-            }
-            case RecordType::SystemClassWithMembers:
-            case RecordType::ClassWithMembers:
-            case RecordType::SystemClassWithMembersAndTypes:
-            case RecordType::ClassWithMembersAndTypes: return readClassRecord(static_cast<RecordType>(type), depth);
-            case RecordType::BinaryObjectString: {
-                const std::int32_t id = src_.i32();
-                const std::string_view text = src_.lengthPrefixed(limits_.maxStringBytes);
-                countObject();
-                const std::uint32_t index = doc_.addString(text);
-                registerObject(id, index);
-                return index;
-            }
-            case RecordType::BinaryArray: {
-                const std::int32_t id = src_.i32();
-                const std::uint8_t arrayType = src_.u8();
-                const std::int32_t rank = src_.i32();
-                if ((arrayType != static_cast<std::uint8_t>(BinaryArrayType::Single) &&
-                     arrayType != static_cast<std::uint8_t>(BinaryArrayType::Jagged)) ||
-                    rank != 1)
-                    src_.fail("only one-dimensional arrays with a lower bound of 0 are supported");
-                const std::int32_t length = src_.i32();
-                TypeInfo element;
-                element.binaryType = readBinaryType();
-                readAdditionalInfo(element);
-                return readArray(id, typeIndex(element), length, depth);
-            }
-            case RecordType::ArraySinglePrimitive: {
-                const std::int32_t id = src_.i32();
-                const std::int32_t length = src_.i32();
-                const PrimitiveType p = readPrimitiveType();
-                return readArray(id, typeIndex(TypeInfo::primitiveOf(p)), length, depth);
-            }
             case RecordType::ArraySingleObject:
             case RecordType::ArraySingleString: {
                 const std::int32_t id = src_.i32();
@@ -257,11 +240,56 @@ private:
                 const bool strings = type == static_cast<std::uint8_t>(RecordType::ArraySingleString);
                 return readArray(id, strings ? stringType_ : objectType_, length, depth);
             }
+            case RecordType::ArraySinglePrimitive: {
+                const std::int32_t id = src_.i32();
+                const std::int32_t length = src_.i32();
+                const PrimitiveType p = readPrimitiveType();
+                return readArray(id, primitiveTypeIndex(p), length, depth);
+            }
+            case RecordType::BinaryObjectString: return readString();
+            case RecordType::ClassWithId: return readClassWithId(depth);
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes: return readClassRecord(static_cast<RecordType>(type), depth);
+            case RecordType::BinaryArray: return readBinaryArray(depth);
             default: unexpected(type, "where an object was expected");
         }
     }
 
-    std::uint32_t readClassRecord(RecordType type, int depth) {
+    std::uint32_t readString() {
+        const std::int32_t id = src_.i32();
+        const std::string_view text = src_.lengthPrefixed(limits_.maxStringBytes);
+        countObject();
+        const std::uint32_t index = doc_.addString(text);
+        registerObject(id, index);
+        return index;
+    }
+
+    [[gnu::noinline]] std::uint32_t readClassWithId(int depth) {
+        const std::int32_t id = src_.i32();
+        const std::int32_t metadataId = src_.i32();
+        const std::uint32_t* classIndex = classesById_.find(metadataId);
+        if (!classIndex) src_.fail("ClassWithId names class metadata " + std::to_string(metadataId) + ", which is not defined");
+        return readClassObject(*classIndex, id, depth);
+    }
+
+    [[gnu::noinline]] std::uint32_t readBinaryArray(int depth) {
+        const std::int32_t id = src_.i32();
+        const std::uint8_t arrayType = src_.u8();
+        const std::int32_t rank = src_.i32();
+        if ((arrayType != static_cast<std::uint8_t>(BinaryArrayType::Single) &&
+             arrayType != static_cast<std::uint8_t>(BinaryArrayType::Jagged)) ||
+            rank != 1)
+            src_.fail("only one-dimensional arrays with a lower bound of 0 are supported");
+        const std::int32_t length = src_.i32();
+        TypeInfo element;
+        element.binaryType = readBinaryType();
+        readAdditionalInfo(element);
+        return readArray(id, typeIndex(element), length, depth);
+    }
+
+    [[gnu::noinline]] std::uint32_t readClassRecord(RecordType type, int depth) {
         const bool withTypes = type == RecordType::ClassWithMembersAndTypes || type == RecordType::SystemClassWithMembersAndTypes;
         const bool withLibrary = type == RecordType::ClassWithMembersAndTypes || type == RecordType::ClassWithMembers;
         const std::int32_t id = src_.i32();
@@ -309,7 +337,7 @@ private:
                 doc_.slotAt(first + i) = readPrimitive(t.primitive);
                 ++i;
             } else {
-                i += readValue(first + i, count - i, depth);
+                i += readValues(first + i, count - i, depth, true);
             }
         }
         return index;
@@ -329,45 +357,48 @@ private:
         const std::size_t first = doc_.object(index).first;
         if (elementKind == BinaryType::Primitive) {
             for (std::size_t i = 0; i < n; ++i) doc_.slotAt(first + i) = readPrimitive(primitive);
-        } else {
-            for (std::size_t i = 0; i < n;) i += readValue(first + i, n - i, depth);
+        } else if (n > 0) {
+            readValues(first, n, depth, false);
         }
         return index;
     }
 
-    // Reads the record of one member value or element into `slot`; a null run fills several.
-    // Returns how many slots it filled, at most `room`.
-    std::size_t readValue(std::size_t slot, std::size_t room, int depth) {
+    // Reads value records into the places from `first` on, a null run filling several, until
+    // `room` places are filled; with `single`, only the record of one value (a class member).
+    // Returns how many places it filled. Nearly all of a stream's records are read here; the tests
+    // go in the order of how often the records come in a save file.
+    std::size_t readValues(std::size_t first, std::size_t room, int depth, bool single) {
+        std::size_t filled = 0;
         for (;;) {
             const std::uint8_t type = src_.u8();
-            switch (static_cast<RecordType>(type)) {
-                case RecordType::BinaryLibrary: readLibrary(); continue;
-                case RecordType::ObjectNull: return 1;
-                case RecordType::ObjectNullMultiple256: return nullRun(src_.u8(), room);
-                case RecordType::ObjectNullMultiple: return nullRun(src_.i32(), room);
-                case RecordType::MemberReference: {
-                    const std::int32_t id = src_.i32();
-                    doc_.slotAt(slot) = Slot::ofObject(unresolved);
-                    pending_.emplace_back(slot, id);
-                    return 1;
-                }
-                case RecordType::MemberPrimitiveTyped: {
-                    const PrimitiveType p = readPrimitiveType();
-                    doc_.slotAt(slot) = readPrimitive(p);
-                    return 1;
-                }
-                default: {
-                    if (!isObjectRecord(type)) unexpected(type, "where a value was expected");
-                    const std::uint32_t index = readObjectRecord(type, depth + 1);
-                    doc_.slotAt(slot) = Slot::ofObject(index);
-                    return 1;
-                }
+            if (type == static_cast<std::uint8_t>(RecordType::MemberReference)) {
+                doc_.slotAt(first + filled) = Slot::ofObject(unresolved);
+                pending_.push_back({static_cast<std::uint32_t>(first + filled), src_.i32()});
+                ++filled;
+            } else if (type == static_cast<std::uint8_t>(RecordType::MemberPrimitiveTyped)) {
+                doc_.slotAt(first + filled) = readPrimitive(readPrimitiveType());
+                ++filled;
+            } else if (type == static_cast<std::uint8_t>(RecordType::ObjectNull)) {
+                ++filled;
+            } else if (type == static_cast<std::uint8_t>(RecordType::ObjectNullMultiple256)) {
+                filled += nullRun(src_.u8(), room - filled);
+            } else if (type == static_cast<std::uint8_t>(RecordType::ObjectNullMultiple)) {
+                filled += nullRun(src_.i32(), room - filled);
+            } else if (type == static_cast<std::uint8_t>(RecordType::BinaryLibrary)) {
+                readLibrary();
+                continue;
+            } else {
+                if (!isObjectRecord(type)) unexpected(type, "where a value was expected");
+                const std::uint32_t index = readObjectRecord(type, depth + 1);
+                doc_.slotAt(first + filled) = Slot::ofObject(index);
+                ++filled;
             }
+            if (filled == room || single) return filled;
         }
     }
 
     std::size_t nullRun(std::int64_t count, std::size_t room) const {
-        if (count < 1 || static_cast<std::uint64_t>(count) > room)
+        if (count < 1 || static_cast<std::uint64_t>(count) > room) [[unlikely]]
             src_.fail("a run of " + std::to_string(count) + " nulls does not fit the " + std::to_string(room) +
                       " places left");
         return static_cast<std::size_t>(count);
@@ -381,8 +412,12 @@ private:
     IdMap objectsById_;
     IdMap classesById_;
     IdMap librariesById_;
-    std::vector<std::string> libraries_;
-    std::vector<std::pair<std::size_t, std::int32_t>> pending_;  // reference slots to resolve at the end
+    std::vector<std::string_view> libraries_;  // names, as views into the input
+    struct Reference {
+        std::uint32_t slot;  // 32 bits, like Object::first
+        std::int32_t id;
+    };
+    std::vector<Reference> pending_;  // reference slots to resolve at the end
     std::size_t objectCount_ = 0;
     std::uint32_t objectType_ = unresolved;
     std::uint32_t stringType_ = unresolved;

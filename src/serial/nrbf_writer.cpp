@@ -113,7 +113,8 @@ private:
         return "unknown binary type";
     }
 
-    bool fits(const TypeInfo& t, const Slot& s) const {
+    // Asked for every member and element written, hence inline.
+    [[gnu::always_inline]] bool fits(const TypeInfo& t, const Slot& s) const {
         if (s.kind == Slot::Kind::Object && s.object >= doc_.objectCount()) return false;
         if (t.binaryType == BinaryType::Object)
             return s.kind != Slot::Kind::Primitive || primitiveSize(s.primitive) > 0;

@@ -1,9 +1,13 @@
 // The record model's pools and lookups: see record_model.h.
 #include "serial/record_model.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace serial {
+
+static_assert(std::is_trivially_copyable_v<Slot>, "Document::clear() nulls slots as bytes");
 
 const char* primitiveName(PrimitiveType type) {
     switch (type) {
@@ -92,40 +96,20 @@ std::uint32_t Document::addType(const TypeInfo& type, bool shareEqual) {
     return static_cast<std::uint32_t>(types_.size() - 1);
 }
 
-std::uint32_t Document::pushObject(const Object& object) {
-    objects_.push_back(object);
-    return static_cast<std::uint32_t>(objects_.size() - 1);
+namespace {
+
+// FNV-1a. Interned texts are mostly short (item ids), where this costs less than a call into the
+// library's hash.
+std::size_t textHash(std::string_view text) {
+    std::uint64_t h = 14695981039346656037u;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211u;
+    }
+    return static_cast<std::size_t>(h);
 }
 
-std::uint32_t Document::addClassObject(std::uint32_t classIndex, bool valueType) {
-    Object o;
-    o.kind = Object::Kind::Class;
-    o.valueType = valueType;
-    o.classIndex = classIndex;
-    o.first = static_cast<std::uint32_t>(slots_.size());
-    o.count = static_cast<std::uint32_t>(classes_[classIndex]->members.size());
-    slots_.resize(slots_.size() + o.count);
-    return pushObject(o);
-}
-
-std::uint32_t Document::addArray(std::uint32_t elementType, std::uint32_t length) {
-    Object o;
-    o.kind = Object::Kind::Array;
-    o.elementType = elementType;
-    o.first = static_cast<std::uint32_t>(slots_.size());
-    o.count = length;
-    slots_.resize(slots_.size() + length);
-    return pushObject(o);
-}
-
-std::uint32_t Document::addString(std::string_view value) {
-    Object o;
-    o.kind = Object::Kind::String;
-    o.first = static_cast<std::uint32_t>(text_.size());
-    o.count = static_cast<std::uint32_t>(value.size());
-    text_.append(value);
-    return pushObject(o);
-}
+}  // namespace
 
 void Document::growInternTable() {
     std::vector<std::uint32_t> old = std::move(internTable_);
@@ -133,7 +117,7 @@ void Document::growInternTable() {
     const std::size_t mask = internTable_.size() - 1;
     for (std::uint32_t entry : old) {
         if (entry == 0) continue;
-        std::size_t i = std::hash<std::string_view>{}(text(objects_[entry - 1])) & mask;
+        std::size_t i = textHash(text(objects_[entry - 1])) & mask;
         while (internTable_[i] != 0) i = (i + 1) & mask;
         internTable_[i] = entry;
     }
@@ -142,7 +126,7 @@ void Document::growInternTable() {
 std::uint32_t Document::internString(std::string_view value) {
     if ((internCount_ + 1) * 2 > internTable_.size()) growInternTable();
     const std::size_t mask = internTable_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(value) & mask;
+    std::size_t i = textHash(value) & mask;
     while (internTable_[i] != 0) {
         const std::uint32_t index = internTable_[i] - 1;
         if (text(objects_[index]) == value) return index;
@@ -154,10 +138,30 @@ std::uint32_t Document::internString(std::string_view value) {
     return index;
 }
 
+Document& Document::operator=(Document&& other) noexcept {
+    if (this == &other) return *this;
+    classes_ = std::move(other.classes_);
+    ownedClasses_ = std::move(other.ownedClasses_);
+    types_ = std::move(other.types_);
+    objects_ = std::move(other.objects_);
+    slots_ = std::move(other.slots_);
+    slotCount_ = std::exchange(other.slotCount_, 0);
+    text_ = std::move(other.text_);
+    internTable_ = std::move(other.internTable_);
+    internCount_ = std::exchange(other.internCount_, 0);
+    root_ = std::exchange(other.root_, 0);
+    other.clear();
+    return *this;
+}
+
 void Document::reserve(std::size_t objects, std::size_t slots, std::size_t textBytes) {
     objects_.reserve(objects);
     slots_.reserve(slots);
     text_.reserve(textBytes);
+}
+
+void Document::growSlots(std::size_t n) {
+    slots_.resize(std::max({slotCount_ + n, 2 * slots_.size(), std::size_t{64}}));
 }
 
 void Document::clear() {
@@ -165,7 +169,9 @@ void Document::clear() {
     ownedClasses_.clear();
     types_.clear();
     objects_.clear();
-    slots_.clear();
+    // A null slot is all zero bytes.
+    if (slotCount_ > 0) std::memset(static_cast<void*>(slots_.data()), 0, slotCount_ * sizeof(Slot));
+    slotCount_ = 0;
     text_.clear();
     internTable_.clear();
     internCount_ = 0;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "serial/nrbf_format.h"
@@ -98,11 +99,11 @@ struct Object {
 class Document {
 public:
     Document() = default;
-    // Copies would point into each other's class storage; moves keep it.
+    // Copies would point into each other's class storage; moves keep it and leave an empty graph.
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
-    Document(Document&&) = default;
-    Document& operator=(Document&&) = default;
+    Document(Document&& other) noexcept { *this = std::move(other); }
+    Document& operator=(Document&& other) noexcept;
 
     // Classes. The pointer form keeps a description that outlives the document (the game's fixed
     // classes) without copying it.
@@ -128,7 +129,7 @@ public:
 
     std::uint32_t root() const { return root_; }
     std::size_t objectCount() const { return objects_.size(); }
-    std::size_t slotCount() const { return slots_.size(); }
+    std::size_t slotCount() const { return slotCount_; }
     std::size_t textBytes() const { return text_.size(); }
     const Object& object(std::uint32_t index) const { return objects_[index]; }
     const ClassInfo& classInfo(std::uint32_t classIndex) const { return *classes_[classIndex]; }
@@ -147,18 +148,70 @@ public:
     Slot& slotAt(std::size_t index) { return slots_[index]; }
 
 private:
-    std::uint32_t pushObject(const Object& object);
+    // A new object of the kind, the rest of it zero, at the end of the objects.
+    Object& pushObject(Object::Kind kind);
+    // Hands out `n` null slots after the used ones; returns the first one's index.
+    std::uint32_t appendSlots(std::size_t n);
+    void growSlots(std::size_t n);
     void growInternTable();
 
     std::vector<const ClassInfo*> classes_;
     std::deque<ClassInfo> ownedClasses_;  // stable addresses for classes_
     std::vector<TypeInfo> types_;
     std::vector<Object> objects_;
+    // The slots of all objects are slots_[0, slotCount_). The rest is kept null, so that a new
+    // object's slots are ready without filling them one by one; clear() nulls the used part again.
     std::vector<Slot> slots_;
+    std::size_t slotCount_ = 0;
     std::string text_;
     std::vector<std::uint32_t> internTable_;  // open addressing: object index + 1, 0 = empty
     std::size_t internCount_ = 0;
     std::uint32_t root_ = 0;
 };
+
+// The adders run once per record a stream holds, so they are inline. Objects are filled in place:
+// a whole Object copied from a temporary that was just written field by field stalls the CPU.
+
+inline Object& Document::pushObject(Object::Kind kind) {
+    Object& o = objects_.emplace_back();
+    o.kind = kind;
+    return o;
+}
+
+inline std::uint32_t Document::appendSlots(std::size_t n) {
+    if (n > slots_.size() - slotCount_) growSlots(n);
+    const std::size_t first = slotCount_;
+    slotCount_ += n;
+    return static_cast<std::uint32_t>(first);
+}
+
+inline std::uint32_t Document::addClassObject(std::uint32_t classIndex, bool valueType) {
+    const auto count = static_cast<std::uint32_t>(classes_[classIndex]->members.size());
+    const std::uint32_t first = appendSlots(count);
+    Object& o = pushObject(Object::Kind::Class);
+    o.valueType = valueType;
+    o.classIndex = classIndex;
+    o.first = first;
+    o.count = count;
+    return static_cast<std::uint32_t>(objects_.size() - 1);
+}
+
+inline std::uint32_t Document::addArray(std::uint32_t elementType, std::uint32_t length) {
+    const std::uint32_t first = appendSlots(length);
+    Object& o = pushObject(Object::Kind::Array);
+    o.elementType = elementType;
+    o.first = first;
+    o.count = length;
+    return static_cast<std::uint32_t>(objects_.size() - 1);
+}
+
+inline std::uint32_t Document::addString(std::string_view value) {
+    const auto first = static_cast<std::uint32_t>(text_.size());
+    text_.append(value);
+    Object& o = pushObject(Object::Kind::String);
+    o.first = first;
+    o.count = static_cast<std::uint32_t>(value.size());
+    return static_cast<std::uint32_t>(objects_.size() - 1);
+}
 
 }  // namespace serial

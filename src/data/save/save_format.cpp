@@ -114,6 +114,16 @@ const ClassInfo& expectedClass(Known k) {
     return g.vector3;  // Unknown never gets here: callers classify first
 }
 
+// Position of the member called `name` in `c`, or -1. Streams from the standard writer list members
+// in declaration order, so the member is looked for at `usual` first.
+int memberIndex(const ClassInfo& c, std::string_view name, std::size_t usual) {
+    if (usual < c.members.size() && c.members[usual].name == name) return static_cast<int>(usual);
+    return c.memberIndex(name);
+}
+
+// The limits every save file is read with; what is saved must fit them.
+constexpr serial::ReadLimits readLimits{};
+
 const serial::ReadOptions& readOptions() {
     static const serial::ReadOptions options = [] {
         serial::ReadOptions o;
@@ -231,7 +241,7 @@ public:
     }
 
     engine::Status finish(std::uint32_t root, std::string& out) {
-        const serial::ReadLimits& limits = readOptions().limits;
+        const serial::ReadLimits& limits = readLimits;
         // Whatever is saved must read back: a record beyond the reader's limits is refused here.
         if (doc_.slotCount() > limits.maxSlots || doc_.objectCount() + 2 > limits.maxObjects)
             return engine::Status::failure("the record is too large to save");
@@ -250,12 +260,12 @@ private:
     }
 
     std::uint32_t array(std::uint32_t type, std::size_t length) {
-        if (length > readOptions().limits.maxArrayLength) throw FormatError("an array is too long to save");
+        if (length > readLimits.maxArrayLength) throw FormatError("an array is too long to save");
         return doc_.addArray(type, static_cast<std::uint32_t>(length));
     }
 
     std::uint32_t text(std::string_view s) {
-        if (s.size() > readOptions().limits.maxStringBytes) throw FormatError("a text is too long to save");
+        if (s.size() > readLimits.maxStringBytes) throw FormatError("a text is too long to save");
         return doc_.internString(s);
     }
 
@@ -289,8 +299,9 @@ private:
     }
 
     // An element of an object array. Primitives are boxed (written typed), a vector is a boxed
-    // vector object, arrays are objects of their own.
-    Slot value(const engine::Value& v, int depth) {
+    // vector object, arrays are objects of their own. Inlined into the element loop, which then
+    // recurses only for nested arrays.
+    [[gnu::always_inline]] Slot value(const engine::Value& v, int depth) {
         using Kind = engine::Value::Kind;
         switch (v.kind()) {
             case Kind::None: return Slot::null();
@@ -348,7 +359,7 @@ engine::Status encode(const BinaryFormatter& formatter, std::string& out, Build 
 // Reading spends one unit per array element and per member of a profile or vector it builds: a
 // stream that shares arrays could otherwise unfold into far more values than it holds. Within this
 // budget whatever was read fits the writer's limits again, so it can be saved back.
-constexpr std::size_t valueBudget = serial::ReadLimits{}.maxSlots - 64;
+constexpr std::size_t valueBudget = readLimits.maxSlots - 64;
 constexpr std::size_t profileCost = 14 + 2 * 3;
 constexpr std::size_t vectorCost = 3;
 
@@ -370,7 +381,7 @@ public:
                 fail("class " + found.name + " has " + std::to_string(found.members.size()) + " members, " +
                      std::to_string(expected.members.size()) + " expected");
             for (std::size_t j = 0; j < expected.members.size(); ++j) {
-                const int at = found.memberIndex(expected.members[j].name);
+                const int at = memberIndex(found, expected.members[j].name, j);
                 if (at < 0) fail("class " + found.name + " has no member " + expected.members[j].name);
                 positions_[c][j] = static_cast<std::uint8_t>(at);
             }
@@ -481,25 +492,28 @@ private:
         return out;
     }
 
-    engine::ObjectArray objectArray(std::uint32_t index, int depth) {
+    // Fills `out` (empty) with the elements of the object array at `index`. Nested arrays are
+    // built where they end up, inside their parent's elements, rather than moved there.
+    void objectArray(std::uint32_t index, int depth, engine::ObjectArray& out) {
         if (depth > BinaryFormatter::maxArrayNesting) fail("object arrays are nested too deeply");
         if (onPath_[index]) fail("an object array contains itself");
         const serial::Object& a = doc_.object(index);
         spend(a.count);
         onPath_[index] = 1;
-        engine::ObjectArray out;
         out.reserve(a.count);
         for (const Slot& s : doc_.slots(a)) append(out, s, depth);
         onPath_[index] = 0;
-        return out;
     }
 
     std::optional<engine::ObjectArray> optionalObjectArray(const Slot& s, const char* what) {
         if (!array(s, BinaryType::Object, PrimitiveType::None, what)) return std::nullopt;
-        return objectArray(s.object, 1);
+        std::optional<engine::ObjectArray> out(std::in_place);
+        objectArray(s.object, 1, *out);
+        return out;
     }
 
-    // Appends the element in `s` to `out`, built in place.
+    // Appends the element in `s` to `out`, built in place; `out` has room for it, so references
+    // into it stay valid.
     void append(engine::ObjectArray& out, const Slot& s, int depth) {
         if (s.isNull()) {
             out.emplace_back();
@@ -526,7 +540,9 @@ private:
         }
         const TypeInfo& element = doc_.elementTypeOf(o);
         if (element.binaryType == BinaryType::Object) {
-            out.emplace_back(objectArray(s.object, depth + 1));
+            // Copying an empty array value costs less than moving a fresh one in and destroying it.
+            static const engine::Value emptyArray = engine::ObjectArray();
+            objectArray(s.object, depth + 1, *out.emplace_back(emptyArray).getIf<engine::ObjectArray>());
         } else if (element.binaryType == BinaryType::String) {
             out.emplace_back(stringArray(o));
         } else if (element.binaryType == BinaryType::Primitive && element.primitive == PrimitiveType::Int32) {
@@ -636,8 +652,11 @@ std::uint32_t Vector3SerializationSurrogate::getObjectData(const glm::vec3& v, s
 
 namespace {
 
-engine::Status singleMember(const Document& doc, const serial::Object& object, std::string_view name, float& out) {
-    const Slot* s = doc.member(object, name);
+// The Single member called `name` (usually the member at `usual`) of a class object.
+engine::Status singleMember(const Document& doc, const serial::Object& object, std::string_view name, std::size_t usual,
+                            float& out) {
+    const int at = object.kind == serial::Object::Kind::Class ? memberIndex(doc.classOf(object), name, usual) : -1;
+    const Slot* s = at < 0 ? nullptr : &doc.slots(object)[static_cast<std::size_t>(at)];
     if (!s || !s->isPrimitive(PrimitiveType::Single))
         return engine::Status::failure("member " + std::string(name) + " is missing or not a Single");
     out = s->single();
@@ -649,8 +668,9 @@ engine::Status singleMember(const Document& doc, const serial::Object& object, s
 engine::Status Vector3SerializationSurrogate::setObjectData(const serial::Document& doc, const serial::Object& object,
                                                             glm::vec3& out) const {
     glm::vec3 v{0.0f};
+    std::size_t usual = 0;
     for (auto [name, field] : {std::pair{"x", &v.x}, std::pair{"y", &v.y}, std::pair{"z", &v.z}})
-        if (engine::Status s = singleMember(doc, object, name, *field); !s) return s;
+        if (engine::Status s = singleMember(doc, object, name, usual++, *field); !s) return s;
     out = v;
     return engine::Status::success();
 }
@@ -668,8 +688,9 @@ std::uint32_t QuaternionSerializationSurrogate::getObjectData(const glm::quat& q
 engine::Status QuaternionSerializationSurrogate::setObjectData(const serial::Document& doc, const serial::Object& object,
                                                                glm::quat& out) const {
     glm::quat q;
+    std::size_t usual = 0;
     for (auto [name, field] : {std::pair{"x", &q.x}, std::pair{"y", &q.y}, std::pair{"z", &q.z}, std::pair{"w", &q.w}})
-        if (engine::Status s = singleMember(doc, object, name, *field); !s) return s;
+        if (engine::Status s = singleMember(doc, object, name, usual++, *field); !s) return s;
     out = q;
     return engine::Status::success();
 }
