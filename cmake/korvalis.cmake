@@ -3,6 +3,12 @@
 
 function(korvalis_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 at -O2/-O3 reports -Wrestrict and -Wmaybe-uninitialized inside libstdc++'s own string and
+  # variant code that our sources merely instantiate (GCC bugs 105329, 105651, 107138); the
+  # diagnostics point into system headers and no source change of ours removes them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # korvalis_library(<name> SOURCES ... [DEPS ...]): one library per layer, headers under src/.
