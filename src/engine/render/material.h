@@ -1,10 +1,12 @@
 // Textures, render targets and materials: named property sets the front end draws with.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -13,11 +15,14 @@
 
 namespace engine {
 
-// An image asset by name, with its size in pixels.
+// An image by name, with its size in pixels. Pictures made in code carry their pixels: RGBA, 8 bits
+// each, rows from the bottom, width * height * 4 bytes (the front end draws a texture whose pixels
+// do not match its size as plain white).
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
+    std::vector<std::uint8_t> pixels;
 };
 
 enum class RenderTextureFormat { Default, DefaultHDR, Depth };

@@ -12,6 +12,10 @@ class Material;
 struct RenderSettings {
     std::shared_ptr<Material> skybox;  // the sky material; none draws a plain background
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};  // the flat ambient light colour
+    // Fog thickens from the camera to its far clip plane, where the world is wholly fog-coloured.
+    bool fog = false;
+    Color fogColor{0.7f, 0.75f, 0.8f, 1.0f};
+    float fogStart = 0.0f;  // metres from the camera where the fog begins
 };
 
 // The current device's sky and ambient light.

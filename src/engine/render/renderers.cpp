@@ -1,11 +1,17 @@
 // Cameras and renderers: see renderers.h.
 #include "engine/render/renderers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -21,6 +27,49 @@ std::vector<Camera*> Camera::allCameras() {
     for (Camera* camera : Device::current().world().findObjectsOfType<Camera>())
         if (camera->enabled()) out.push_back(camera);
     return out;
+}
+
+std::vector<Camera*> Camera::drawOrder() {
+    std::vector<Camera*> cameras = allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return cameras;
+}
+
+PixelRect Camera::pixelRect(int targetWidth, int targetHeight) const {
+    // A field that is not a finite number counts as 0.
+    const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const auto clamp01 = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    const float x = finite(rect.x), y = finite(rect.y);
+    const float x0 = clamp01(x), y0 = clamp01(y);
+    const float x1 = clamp01(x + finite(rect.width)), y1 = clamp01(y + finite(rect.height));
+    const int w = std::max(0, targetWidth), h = std::max(0, targetHeight);
+    const auto px = [](float f, int size) { return static_cast<int>(std::lround(f * static_cast<float>(size))); };
+    PixelRect out;
+    out.x = px(x0, w);
+    out.y = px(y0, h);
+    out.width = std::max(0, px(x1, w) - out.x);
+    out.height = std::max(0, px(y1, h) - out.y);
+    return out;
+}
+
+glm::mat4 Camera::viewMatrix() const {
+    // The inverse of the camera's placement without scale, then the engine's forward (+z) turned
+    // into OpenGL's (-z).
+    const Transform& t = transform();
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(place);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    if (!std::isfinite(aspect) || aspect <= 0.0f) aspect = 1.0f;
+    const float nearPlane = std::max(1e-4f, nearClipPlane);
+    const float farPlane = std::max(nearPlane * 1.001f, farClipPlane);
+    if (orthographic) {
+        const float h = std::max(1e-4f, orthographicSize);
+        return glm::ortho(-h * aspect, h * aspect, -h, h, nearPlane, farPlane);
+    }
+    const float fov = std::clamp(fieldOfView, 0.1f, 179.0f);
+    return glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane);
 }
 
 float Camera::viewDistance(int layer) const {
@@ -41,7 +90,8 @@ bool Camera::draws(const Renderer& renderer) const {
 }
 
 Renderer::Renderer(const Renderer& other)
-    : Component(other), materials_(other.materials_), own_(other.materials_.size(), false) {}
+    : Component(other), bones(other.bones), castShadows(other.castShadows), mesh_(other.mesh_), materials_(other.materials_),
+      own_(other.materials_.size(), false) {}
 
 void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
@@ -67,6 +117,28 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
         own_[i] = true;
     }
     return materials_;
+}
+
+glm::mat4 Renderer::partToWorld(const MeshPart& part) const {
+    const GameObject* bone = part.bone >= 0 && static_cast<std::size_t>(part.bone) < bones.size()
+                                 ? bones[static_cast<std::size_t>(part.bone)].get()
+                                 : nullptr;
+    const Transform& base = bone ? bone->transform() : transform();
+    return base.localToWorldMatrix() * glm::translate(glm::mat4(1.0f), part.position) * glm::mat4_cast(part.rotation);
+}
+
+Bounds Renderer::worldBounds() const {
+    const glm::vec3 origin = transform().position();
+    if (!mesh_ || mesh_->parts().empty()) return Bounds{origin, glm::vec3(0.0f)};
+    Bounds out;
+    bool first = true;
+    for (const MeshPart& part : mesh_->parts()) {
+        const Bounds placed = transformBounds(part.shape.bounds(), partToWorld(part));
+        if (first) out = placed;
+        else out.encapsulate(placed);
+        first = false;
+    }
+    return out;
 }
 
 std::shared_ptr<Material> Renderer::material() {
