@@ -76,6 +76,7 @@ void buildPlayer(engine::GameObject& root) {
     engine::GameObject& feet = world.createObject("Feet", &root);
     auto& feetAudio = feet.addComponent<engine::AudioSource>();
     feetAudio.loop = true;
+    feetAudio.spatialBlend = 1.0f;  // other players are heard where they walk
 
     engine::GameObject& heartbeat = world.createObject("Heartbeat", &root);
     auto& heartbeatSource = heartbeat.addComponent<engine::AudioSource>();

@@ -52,6 +52,7 @@ AudioPlay AudioSource::describe(const AudioClip& what, bool oneShot, float volum
     play.frame = frameCount();
     play.object = gameObject().name();
     play.clip = what.name;
+    play.length = what.length;
     play.oneShot = oneShot;
     play.loop = !oneShot && loop;
     play.volume = volume;

@@ -27,6 +27,7 @@ struct AudioPlay {
     int frame = 0;
     std::string object;  // the source's object name
     std::string clip;
+    float length = 0.0f;  // the clip's length in seconds
     bool oneShot = false;
     bool loop = false;
     float volume = 1.0f;  // the source's volume times the one-shot's scale
@@ -79,6 +80,13 @@ class AudioSource final : public Component {
 public:
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
+    // 0: heard the same wherever it is (interface sounds, ambience); 1: placed in the scene, panned
+    // and fading with distance from the listener; values between blend the two.
+    float spatialBlend = 0.0f;
+    // A positional sound is at full volume within minDistance and fades as minDistance / distance
+    // beyond it, down to its level at maxDistance, where it stops fading.
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
 
     float volume() const { return volume_; }
     void setVolume(float volume);  // clamped to 0..1

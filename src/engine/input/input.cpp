@@ -55,6 +55,7 @@ void Input::touchMove(int fingerId, glm::vec2 position) { feed({0, EventKind::To
 void Input::touchUp(int fingerId) { feed({0, EventKind::TouchUp, fingerId, {}, {}}); }
 void Input::touchCancel(int fingerId) { feed({0, EventKind::TouchCancel, fingerId, {}, {}}); }
 void Input::setMousePosition(glm::vec2 position) { feed({0, EventKind::MouseMove, 0, position, {}}); }
+void Input::moveMouse(glm::vec2 delta) { feed({0, EventKind::MouseDelta, 0, delta, {}}); }
 void Input::mouseButtonDown(int button) {
     if (button >= 0 && button < kMouseButtons) feed({0, EventKind::ButtonDown, button, {}, {}});
 }
@@ -95,6 +96,7 @@ void Input::beginFrame() {
     keyDown_.fill(false);
     keyUp_.fill(false);
     text_.clear();
+    mouseDelta_ = glm::vec2(0.0f);
 }
 
 bool Input::apply(const FeedEvent& e) {
@@ -139,6 +141,7 @@ bool Input::apply(const FeedEvent& e) {
             return true;
         }
         case EventKind::MouseMove: mouse_ = e.position; return true;
+        case EventKind::MouseDelta: mouseDelta_ += e.position; return true;
         case EventKind::ButtonDown: return press(buttonHeld_[key], buttonDown_[key], buttonUp_[key]);
         case EventKind::ButtonUp: return release(buttonHeld_[key], buttonDown_[key], buttonUp_[key]);
         case EventKind::KeyDown: return press(keyHeld_[key], keyDown_[key], keyUp_[key]);
@@ -198,6 +201,11 @@ const Touch* Input::touchOf(int fingerId) {
 glm::vec2 Input::mousePosition() {
     sync();
     return mouse_;
+}
+
+glm::vec2 Input::mouseDelta() {
+    sync();
+    return mouseDelta_;
 }
 
 bool Input::getMouseButton(int button) {

@@ -60,6 +60,9 @@ public:
     const Touch* touchOf(int fingerId);
 
     glm::vec2 mousePosition();
+    // How far the mouse moved this frame, in pixels (x right, y up). While the cursor is locked the
+    // pointer stays put and this is the only sign of the mouse moving.
+    glm::vec2 mouseDelta();
     bool getMouseButton(int button);
     bool getMouseButtonDown(int button);  // went down this frame
     bool getMouseButtonUp(int button);    // went up this frame
@@ -78,6 +81,7 @@ public:
     void touchUp(int fingerId);
     void touchCancel(int fingerId);
     void setMousePosition(glm::vec2 position);
+    void moveMouse(glm::vec2 delta);
     void mouseButtonDown(int button);
     void mouseButtonUp(int button);
     void keyDown(KeyCode key);
@@ -97,7 +101,7 @@ public:
     bool cursorVisible = true;
 
 private:
-    enum class EventKind : std::uint8_t { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Text };
+    enum class EventKind : std::uint8_t { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDelta, ButtonDown, ButtonUp, KeyDown, KeyUp, Text };
     struct FeedEvent {
         int frame;  // the first frame that sees it
         EventKind kind;
@@ -124,6 +128,7 @@ private:
     std::vector<Finger> fingers_;
     std::vector<Touch> touchView_;
     glm::vec2 mouse_{0.0f};
+    glm::vec2 mouseDelta_{0.0f};
     std::array<bool, kMouseButtons> buttonHeld_{};
     std::array<bool, kMouseButtons> buttonDown_{};
     std::array<bool, kMouseButtons> buttonUp_{};
