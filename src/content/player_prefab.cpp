@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "content/body.h"
 #include "content/layers.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -67,6 +68,9 @@ void buildPlayer(engine::GameObject& root) {
     tpsCamera.transform().setLocalPosition({0.0f, 2.2f, -3.0f});
     tpsCamera.addComponent<engine::Camera>().setEnabled(false);
 
+    // The body the other players see (and this one in third person).
+    buildBody(root, "PlayerGFX");
+
     engine::GameObject& nameTag = world.createObject("NameTag", &root);
     nameTag.transform().setLocalPosition({0.0f, 2.1f, 0.0f});
     nameTag.addComponent<engine::Text>().raycastTarget = false;
@@ -128,6 +132,7 @@ void buildPlayerManager(engine::GameObject& root) {
 
 void buildHumanRagdoll(engine::GameObject& root) {
     root.setLayer(kLayerPlayer);
+    buildBody(root, "RagdollGFX");
     root.addComponent<ZombieRagdoll>();
     root.addComponent<RagdollClothingManager>().rendererStartIndex = 1;
 }

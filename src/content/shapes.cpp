@@ -2,6 +2,8 @@
 // y up, z forward; held things point along +z (barrels, blades), their grip at the origin.
 #include "content/shapes.h"
 
+#include "content/body.h"
+
 #include <algorithm>
 #include <map>
 
@@ -40,6 +42,13 @@ Shape cyl(float d, float h) { return Shape::cylinder(d, h); }
 // A cylinder lying along z.
 MeshPart tube(float d, float length, vec3 at, int slot = 0) { return part(cyl(d, length), at, slot, {90.0f, 0.0f, 0.0f}); }
 
+// A part that follows one of the body's bones.
+MeshPart onBone(Bone bone, Shape shape, vec3 at, int slot) {
+    MeshPart placed = part(std::move(shape), at, slot);
+    placed.bone = static_cast<int>(bone);
+    return placed;
+}
+
 struct ModelEntry {
     const char* name;
     std::vector<MeshPart> parts;
@@ -70,6 +79,28 @@ std::vector<MeshPart> gun(float receiver, float barrel, float barrelDiameter, bo
 
 std::vector<ModelEntry> modelEntries() {
     return {
+        // The human body (see body.h): pelvis, torso, head, arms and legs on their bones.
+        {"human_body",
+         {
+             onBone(Bone::Hips, box(0.34f, 0.2f, 0.2f), {0.0f, 0.0f, 0.0f}, kBottomSlot),
+             onBone(Bone::Spine, box(0.4f, 0.5f, 0.22f), {0.0f, 0.25f, 0.0f}, kTopSlot),
+             onBone(Bone::Head, cyl(0.1f, 0.1f), {0.0f, 0.03f, 0.0f}, kSkinSlot),
+             onBone(Bone::Head, Shape::primitive(engine::PrimitiveType::Sphere, {0.22f, 0.26f, 0.24f}), {0.0f, 0.16f, 0.01f}, kSkinSlot),
+             onBone(Bone::LeftArm, Shape::capsule(0.11f, 0.34f), {0.0f, -0.14f, 0.0f}, kTopSlot),
+             onBone(Bone::LeftForeArm, Shape::capsule(0.09f, 0.3f), {0.0f, -0.14f, 0.0f}, kSkinSlot),
+             onBone(Bone::LeftForeArm, Shape::sphere(0.09f), {0.0f, -0.31f, 0.0f}, kSkinSlot),
+             onBone(Bone::RightArm, Shape::capsule(0.11f, 0.34f), {0.0f, -0.14f, 0.0f}, kTopSlot),
+             onBone(Bone::RightForeArm, Shape::capsule(0.09f, 0.3f), {0.0f, -0.14f, 0.0f}, kSkinSlot),
+             onBone(Bone::RightForeArm, Shape::sphere(0.09f), {0.0f, -0.31f, 0.0f}, kSkinSlot),
+             onBone(Bone::LeftUpLeg, Shape::capsule(0.15f, 0.48f), {0.0f, -0.22f, 0.0f}, kBottomSlot),
+             onBone(Bone::LeftLeg, Shape::capsule(0.12f, 0.44f), {0.0f, -0.2f, 0.0f}, kBottomSlot),
+             onBone(Bone::LeftLeg, box(0.11f, 0.07f, 0.24f), {0.0f, -0.415f, 0.05f}, kBottomSlot),
+             onBone(Bone::RightUpLeg, Shape::capsule(0.15f, 0.48f), {0.0f, -0.22f, 0.0f}, kBottomSlot),
+             onBone(Bone::RightLeg, Shape::capsule(0.12f, 0.44f), {0.0f, -0.2f, 0.0f}, kBottomSlot),
+             onBone(Bone::RightLeg, box(0.11f, 0.07f, 0.24f), {0.0f, -0.415f, 0.05f}, kBottomSlot),
+         },
+         {rgb(0xd8a47f), rgb(0x5d7a99), rgb(0x3b3f4a)}},
+
         // Guns and their magazines.
         {"pistol_9mm", gun(0.17f, 0.02f, 0.02f, false), {kGunMetal, kBlack}},
         {"revolver", {part(box(0.04f, 0.07f, 0.08f), {0.0f, 0.05f, 0.04f}), tube(0.05f, 0.05f, {0.0f, 0.05f, 0.06f}),
