@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "content/hud_canvas.h"
 #include "content/layers.h"
 #include "content/terrain/island.h"
 #include "data/items/instance_ids_manager.h"
@@ -44,56 +45,6 @@ constexpr std::int32_t kSaveLoadView = 1;
 constexpr std::int32_t kEnvironmentView = 2;
 
 constexpr float kSpawnHeight = 0.2f;  // above the ground
-
-// A user-interface element: `size` pixels, its centre `offset` from the anchor point.
-engine::GameObject& element(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
-                            glm::vec2 size) {
-    engine::GameObject& object = parent.world().createObject(name, &parent);
-    auto& rect = object.addComponent<engine::RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.anchoredPosition = offset;
-    rect.sizeDelta = size;
-    return object;
-}
-
-// An element that fills its parent.
-engine::GameObject& panel(engine::GameObject& parent, const std::string& name) {
-    engine::GameObject& object = element(parent, name, {0.5f, 0.5f}, {}, {});
-    auto& rect = *object.getComponent<engine::RectTransform>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {1.0f, 1.0f};
-    return object;
-}
-
-engine::Text& label(engine::GameObject& parent, const std::string& name, const std::string& text) {
-    engine::GameObject& object = panel(parent, name);
-    auto& t = object.addComponent<engine::Text>();
-    t.setText(text);
-    t.raycastTarget = false;
-    return t;
-}
-
-struct LabelledButton {
-    engine::Button* button;
-    engine::Text* text;
-};
-
-LabelledButton button(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
-                      const std::string& text) {
-    engine::GameObject& object = element(parent, name, anchor, offset, {260.0f, 80.0f});
-    object.addComponent<engine::Image>();
-    auto& b = object.addComponent<engine::Button>();
-    return {&b, &label(object, name + "Text", text)};
-}
-
-void statBar(engine::GameObject& hud, const std::string& name, float y, engine::Ref<engine::Slider>& slider,
-             engine::Ref<engine::Text>& text) {
-    engine::GameObject& bar = element(hud, name + "Bar", {0.0f, 0.0f}, {170.0f, y}, {300.0f, 30.0f});
-    slider = &bar.addComponent<engine::Slider>();
-    slider->setMaxValue(100.0f);
-    slider->setValue(100.0f);
-    text = &label(bar, name + "Percentage", "100");
-}
 
 void buildLayerMasks(engine::World& world) {
     auto& masks = world.createObject("LayerMasks").addComponent<LayerMasks>();
@@ -143,63 +94,13 @@ void buildEffects(engine::World& world) {
     environment.addComponent<EnvironmentManager>();
 }
 
-struct Hud {
-    LabelledButton spawn;
-    LabelledButton save;
-    LabelledButton leave;
-};
-
-// The display: stat bars, blood overlay, the in-game menu's save and leave buttons, and the start
-// and revive screens, which cover everything under them while they show.
-Hud buildHud(engine::World& world) {
-    world.createObject("EventSystem").addComponent<engine::EventSystem>();
-    engine::GameObject& hud = world.createObject("PlayerCanvas");
-    hud.addComponent<engine::RectTransform>();
-    hud.addComponent<engine::Canvas>();
-    auto& canvas = hud.addComponent<PlayerCanvas>();
-    statBar(hud, "Health", 200.0f, canvas.healthSlider, canvas.healthPercentage);
-    statBar(hud, "Hunger", 160.0f, canvas.hungerSlider, canvas.hungerPercentage);
-    statBar(hud, "Thirst", 120.0f, canvas.thirstSlider, canvas.thirstPercentage);
-    statBar(hud, "Infection", 80.0f, canvas.infectionSlider, canvas.infectionPercentage);
-    statBar(hud, "Armor", 40.0f, canvas.armorSlider, canvas.armorPercentage);
-    engine::GameObject& blood = panel(hud, "BloodOverlay");
-    auto& overlay = blood.addComponent<engine::Image>();
-    overlay.color = engine::colors::red;
-    overlay.raycastTarget = false;
-    canvas.bloodOverlay = &overlay;
-
-    auto& notifications = hud.addComponent<PlayerNotifications>();
-    notifications.notificationText = &label(element(hud, "Notification", {0.5f, 1.0f}, {0.0f, -200.0f}, {800.0f, 60.0f}),
-                                            "NotificationText", "");
-
-    Hud controls;
-    engine::GameObject& menu = panel(hud, "GameMenu");
-    controls.save = button(menu, "SaveButton", {1.0f, 1.0f}, {-150.0f, -60.0f}, "Save");
-    controls.leave = button(menu, "LeaveButton", {1.0f, 1.0f}, {-150.0f, -160.0f}, "Leave server");
-
-    engine::GameObject& start = panel(hud, "StartScreen");
-    start.addComponent<engine::Image>().color = engine::Color(0.0f, 0.0f, 0.0f, 0.6f);
-    controls.spawn = button(start, "SpawnButton", {0.5f, 0.5f}, {}, "Receiving data...");
-    canvas.startScreen = &start;
-    engine::GameObject& revive = panel(hud, "ReviveScreen");
-    revive.addComponent<engine::Image>().color = engine::Color(0.0f, 0.0f, 0.0f, 0.6f);
-    revive.setActive(false);
-    canvas.reviveScreen = &revive;
-
-    engine::GameObject& deathCam = world.createObject("DeathCam");
-    deathCam.addComponent<engine::Camera>();
-    deathCam.setActive(false);
-    canvas.deathCam = &deathCam.transform();
-    return controls;
-}
-
 void buildInventory(engine::World& world) {
     world.createObject("InventoryManager").addComponent<InventoryManager>();
     world.createObject("HotbarManager").addComponent<HotbarManager>();
 }
 
 // The keeper of player data with its scene view, the room, and the advertisement perks.
-void buildManagers(engine::World& world, const Hud& hud) {
+void buildManagers(engine::World& world, const HudControls& hud) {
     engine::GameObject& game = world.createObject("GameManager");
     game.addComponent<net::NetworkView>().setViewId(kSaveLoadView);
     auto& saveUI = game.addComponent<SaveUI>();
@@ -234,7 +135,8 @@ void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     world.createObject("InstanceIdsManager").addComponent<InstanceIdsManager>();
     buildIslandAndSpawnPoints(world, sceneFile);
     buildEffects(world);
-    const Hud hud = buildHud(world);
+    const HudControls hud = buildHudCanvas(world);
+    buildGameplaySounds(world);
     buildInventory(world);
     buildManagers(world, hud);
 }

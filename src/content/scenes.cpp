@@ -2,6 +2,7 @@
 #include "content/scenes.h"
 
 #include "content/big_map.h"
+#include "content/hud_canvas.h"
 #include "content/layers.h"
 #include "content/player_prefab.h"
 #include "content/terrain/island.h"
@@ -33,6 +34,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     nameLayers(device.layers());
     device.scenes().add("MainMenu", buildMainMenu);
     registerPlayerPrefabs(device.prefabs());
+    registerHudPrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
     device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }

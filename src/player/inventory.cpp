@@ -6,6 +6,7 @@
 #include "data/items/items_database.h"
 #include "data/save/player_profile.h"
 #include "engine/log.h"
+#include "engine/ui/graphic.h"
 #include "player/save_load_manager.h"
 
 bool InventoryManager::addItem(std::shared_ptr<ItemInstance> item) {
@@ -58,4 +59,9 @@ void HotbarManager::SaveData() { PlayerProfile::current().hotbar = savedSlots; }
 void HotbarManager::start() {
     if (SaveLoadManager* keeper = SaveLoadManager::instance->get())
         keeper->onDataSave.add(*this, [this] { SaveData(); });
+}
+
+void HotbarScript::UpdateItem(std::shared_ptr<ItemInstance> newItem) {
+    item = std::move(newItem);
+    if (icon) icon->sprite = item && item->item ? item->item->icon : std::string();
 }

@@ -10,6 +10,10 @@
 #include "engine/object.h"
 #include "engine/value.h"
 
+namespace engine {
+class Image;
+}
+
 // The local player's carried items, one per game scene. Here: the list of items with adding,
 // restoring from the profile and saving into it, and the screen's open flag. (Slots, capacity,
 // dropping, equipping and the item counts come with the inventory's own issue.)
@@ -55,4 +59,16 @@ public:
 protected:
     void awake() override { instance = engine::Ref<HotbarManager>(this); }
     void start() override;
+};
+
+// One hotbar slot on the display. Here: taking the item the display's drag drops on it. (Emptying
+// the slot, its empty icon, equipping from it and keeping one item on one slot come with the
+// hotbar's own issue.)
+class HotbarScript : public engine::Component {
+public:
+    engine::Ref<engine::Image> icon;
+    std::shared_ptr<ItemInstance> item;
+
+    // The slot holds the item and its icon shows the item's.
+    void UpdateItem(std::shared_ptr<ItemInstance> newItem);
 };

@@ -1,10 +1,12 @@
 // A single-player game for the character's own rules: one device in the networking service's
-// offline mode, a world named "solo", the game scene loaded and the character spawned.
+// offline mode, a world named "solo" (with the options given) in a room of that name unless another
+// is given, the game scene loaded and the character spawned.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "data/save/save_data.h"
 #include "engine/world.h"
@@ -18,14 +20,15 @@ namespace game_test {
 
 class SoloTest : public ::testing::Test {
 protected:
-    SoloTest() {
-        game.run([] {
+    explicit SoloTest(ServerSaveData options = {}, std::string room = "solo") {
+        game.run([&] {
             auto world = std::make_shared<SaveData>();
             world->saveName = "solo";
+            world->serverData = options;
             SaveData::current(world);
             net::Client& client = net::Client::current();
             client.setOfflineMode(true);
-            client.createRoom("solo");
+            client.createRoom(room);
         });
         frames(2);
         EXPECT_TRUE(game.loadGameScene());

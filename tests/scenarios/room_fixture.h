@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,12 +43,15 @@ protected:
         return *devices.back();
     }
 
-    // The host, with the world "north" holding `profiles`, in the room "room" with the game scene.
-    GameDevice& host(std::vector<PlayerProfile> profiles = {}, const std::string& worldName = "north") {
+    // The host, with the world "north" (an online world with `options`) holding `profiles`, in the
+    // room "room" with the game scene.
+    GameDevice& host(std::vector<PlayerProfile> profiles = {}, const std::string& worldName = "north",
+                     const ServerSaveData& options = {}) {
         GameDevice& h = add("host");
         h.run([&] {
             auto world = std::make_shared<SaveData>();
             world->saveName = worldName;
+            world->serverData = options;
             world->serverData.multiplayer = true;
             world->AllPlayerData = std::move(profiles);
             SaveData::current(world);
@@ -61,10 +65,13 @@ protected:
         return h;
     }
 
-    // A client in the room with the game scene loaded; `username` is its stored user name.
-    GameDevice& join(const std::string& name, const std::string& username = {}) {
+    // A client in the room with the game scene loaded; `username` is its stored user name, and
+    // `before` runs on the new device before it connects.
+    GameDevice& join(const std::string& name, const std::string& username = {},
+                     const std::function<void()>& before = {}) {
         GameDevice& c = add(name);
         if (!username.empty()) c.run([&] { engine::Device::current().prefs().setString("username", username); });
+        if (before) c.run(before);
         EXPECT_TRUE(c.client().connectUsingSettings());
         pump();
         EXPECT_TRUE(c.run([] { return net::Client::current().joinRoom("room"); }));
