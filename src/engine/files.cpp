@@ -43,9 +43,11 @@ Status writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+fs::path temporaryPath(const fs::path& path) { return fs::path(path).concat(".tmp"); }
+
 Status writeAtomic(const fs::path& path, std::string_view bytes) {
     if (Status s = ensureDirectory(path.parent_path()); !s) return s;
-    const fs::path tmp = fs::path(path).concat(".tmp");
+    const fs::path tmp = temporaryPath(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Status::failure("cannot write " + tmp.string() + ": " + std::strerror(errno));
     Status s = writeAll(fd, bytes);

@@ -20,6 +20,8 @@ fs::path defaultDataDir();
 // new one, never a mix: writes `<path>.tmp`, flushes it to disk, renames it over `path`. Parent
 // folders are created. On failure the old file is untouched and the temporary file removed.
 Status writeAtomic(const fs::path& path, std::string_view bytes);
+// The temporary file writeAtomic writes before the rename, `<path>.tmp`; a crash may leave it behind.
+fs::path temporaryPath(const fs::path& path);
 
 Status readAll(const fs::path& path, std::string& out);
 

@@ -1,7 +1,7 @@
 // Parts of the player object: see character_parts.h.
 #include "player/character_parts.h"
 
-#include <algorithm>
+#include <array>
 
 #include "data/save/player_profile.h"
 #include "engine/game_object.h"
@@ -34,9 +34,23 @@ void PoseManager::start() {
 }
 
 void EffectManager::DeserializeData(const engine::IntArray& types) {
-    // Turning on an effect that is already on changes nothing.
-    for (std::int32_t type : types)
-        if (std::find(activeEffects.begin(), activeEffects.end(), type) == activeEffects.end()) activeEffects.push_back(type);
+    // A profile comes from a file or another device and may list anything, any number of times:
+    // only the game's effect numbers are taken, each once (turning on an effect that is already on
+    // changes nothing), in one pass however long the list.
+    std::array<bool, effectTypeCount> on{};
+    std::size_t count = 0;
+    for (std::int32_t type : activeEffects)
+        if (type >= 0 && type < effectTypeCount && !on[static_cast<std::size_t>(type)]) {
+            on[static_cast<std::size_t>(type)] = true;
+            ++count;
+        }
+    for (std::int32_t type : types) {
+        if (count == on.size()) break;
+        if (type < 0 || type >= effectTypeCount || on[static_cast<std::size_t>(type)]) continue;
+        on[static_cast<std::size_t>(type)] = true;
+        ++count;
+        activeEffects.push_back(type);
+    }
 }
 
 void EffectManager::SaveData() { PlayerProfile::current().effects = SerializeData(); }

@@ -42,8 +42,13 @@ protected:
 // issue.) Remote copies remove this component when they start.
 class EffectManager : public engine::Component {
 public:
+    // Effect numbers run from 0 to 7: hunger, thirst, infection, nausea, fever, virus, broken bone,
+    // speed boost.
+    static constexpr std::int32_t effectTypeCount = 8;
+
     engine::IntArray activeEffects;  // effect numbers, in the order they went on
 
+    // Turns on the effect of each number in order; numbers that name no effect are passed over.
     void DeserializeData(const engine::IntArray& types);
     engine::IntArray SerializeData() const { return activeEffects; }
     // On every save: PlayerProfile::current().effects = SerializeData().

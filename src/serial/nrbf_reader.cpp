@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,21 @@ namespace {
 using detail::ByteSource;
 using detail::ReadError;
 
+// Drawn once per process: the hash of ids a stream chooses must not be known to whoever writes the
+// stream, or ids could be picked to pile up in one place of the table and make reading quadratic.
+std::uint64_t idHashSeed() {
+    static const std::uint64_t seed = [] {
+        std::random_device random;
+        return (std::uint64_t{random()} << 32) ^ random();
+    }();
+    return seed;
+}
+
 // Object, class and library ids by number. A standard writer hands out small positive ids (one per
 // object request, and each request writes a record of five bytes or more), so ids up to a bound
 // chosen from the stream's length index a table directly; any other id (the negative ids of inline
-// value types, or whatever another writer chose) goes to open addressing. 0 is never an id.
+// value types, or whatever another writer chose) goes to open addressing under a seeded hash. 0 is
+// never an id.
 class IdMap {
 public:
     // Sizes the direct table for ids 1..maxDirectId.
@@ -60,8 +72,16 @@ private:
         std::uint32_t value;
     };
 
+    // Every bit of the id and of the seed reaches the low bits used (the 64-bit finalizer of
+    // MurmurHash3).
     std::size_t slotOf(std::int32_t id) const {
-        return (static_cast<std::uint32_t>(id) * 2654435761u) & (cells_.size() - 1);
+        std::uint64_t x = static_cast<std::uint32_t>(id) ^ seed_;
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDu;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53u;
+        x ^= x >> 33;
+        return static_cast<std::size_t>(x) & (cells_.size() - 1);
     }
     void rehash(std::size_t size) {
         std::vector<Cell> old = std::move(cells_);
@@ -71,6 +91,7 @@ private:
             if (c.id != 0) insert(c.id, c.value);
     }
 
+    std::uint64_t seed_ = idHashSeed();
     std::vector<std::uint32_t> direct_;  // by id; `empty` where there is none
     std::vector<Cell> cells_;
     std::size_t count_ = 0;
@@ -98,6 +119,7 @@ public:
             src_.fail("unsupported stream version " + std::to_string(major) + "." + std::to_string(minor));
 
         // A record is at least a few bytes, which bounds how much a stream can ask for up front.
+        heldBudget_ = limits_.heldBytesPerStreamByte * in_.size() + limits_.heldBytesBase;
         doc_.reserve(std::min(in_.size() / 8 + 4, limits_.maxObjects), std::min(in_.size() / 3 + 16, limits_.maxSlots),
                      in_.size());
         objectsById_.reserveDirect(in_.size() / 5 + 4);
@@ -151,13 +173,25 @@ private:
         if (n > limits_.maxSlots - doc_.slotCount()) src_.fail("too many members and elements");
     }
 
+    // What the graph keeps of the stream's descriptions (names, classes, member types) beyond its
+    // objects, slots and texts, counted as it is kept: no part of a stream may turn into more than a
+    // small multiple of its own bytes.
+    void hold(std::size_t bytes) {
+        if (bytes > heldBudget_ - held_) src_.fail("the stream's class descriptions take too much memory");
+        held_ += bytes;
+    }
+    static std::size_t heldBytes(const std::string& s) { return s.size() > 15 ? s.size() + 1 : 0; }  // beyond the string itself
+    void holdType(const TypeInfo& t) { hold(heldBytes(t.className)); }
+
     void readLibrary() {
         const std::int32_t id = src_.i32();
         const std::string_view name = src_.lengthPrefixed(limits_.maxStringBytes);
         countObject();
         if (id == 0 || !librariesById_.insert(id, static_cast<std::uint32_t>(libraries_.size())))
             src_.fail("library id " + std::to_string(id) + " is zero or used twice");
-        libraries_.emplace_back(name);
+        // Kept once; classes and member types refer to this copy.
+        hold(name.size() + sizeof(std::string));
+        libraries_.push_back(doc_.keepName(name));
     }
 
     std::string_view library(std::int32_t id) const {
@@ -222,8 +256,15 @@ private:
             return stringType_;
         }
         // Class element types: arrays of one class usually follow each other, and comparing with
-        // every earlier type would let a hostile stream make the read quadratic.
-        if (lastClassType_ != unresolved && doc_.type(lastClassType_) == t) return lastClassType_;
+        // every earlier type would let a hostile stream make the read quadratic. Libraries compare
+        // as the same library record (one kept name), so no name is compared more than once.
+        if (lastClassType_ != unresolved) {
+            const TypeInfo& last = doc_.type(lastClassType_);
+            if (last.binaryType == t.binaryType && last.className == t.className && last.library.data() == t.library.data())
+                return lastClassType_;
+        }
+        hold(sizeof(TypeInfo));
+        holdType(t);
         lastClassType_ = doc_.addType(t, false);
         return lastClassType_;
     }
@@ -300,11 +341,18 @@ private:
             src_.fail("class " + info.name + " declares " + std::to_string(count) + " members");
         // Each member name takes at least one byte, so a count beyond the input is a lie.
         src_.need(static_cast<std::size_t>(count));
+        hold(sizeof(ClassInfo) + heldBytes(info.name) + static_cast<std::size_t>(count) * sizeof(MemberInfo));
         info.members.resize(static_cast<std::size_t>(count));
-        for (MemberInfo& m : info.members) m.name = src_.lengthPrefixed(limits_.maxStringBytes);
+        for (MemberInfo& m : info.members) {
+            m.name = src_.lengthPrefixed(limits_.maxStringBytes);
+            hold(heldBytes(m.name));
+        }
         if (withTypes) {
             for (MemberInfo& m : info.members) m.type.binaryType = readBinaryType();
-            for (MemberInfo& m : info.members) readAdditionalInfo(m.type);
+            for (MemberInfo& m : info.members) {
+                readAdditionalInfo(m.type);
+                holdType(m.type);
+            }
         } else {
             const ClassInfo* known = options_.knownClass ? options_.knownClass(info.name) : nullptr;
             if (!known) src_.fail("class " + info.name + " comes without member types and is not a known class");
@@ -312,6 +360,7 @@ private:
                 const int i = known->memberIndex(m.name);
                 if (i < 0) src_.fail("class " + info.name + " has no member " + m.name);
                 m.type = known->members[static_cast<std::size_t>(i)].type;
+                holdType(m.type);
             }
         }
         if (withLibrary) info.library = library(src_.i32());
@@ -412,13 +461,15 @@ private:
     IdMap objectsById_;
     IdMap classesById_;
     IdMap librariesById_;
-    std::vector<std::string_view> libraries_;  // names, as views into the input
+    std::vector<std::string_view> libraries_;  // names, as views of the document's kept copies
     struct Reference {
         std::uint32_t slot;  // 32 bits, like Object::first
         std::int32_t id;
     };
     std::vector<Reference> pending_;  // reference slots to resolve at the end
     std::size_t objectCount_ = 0;
+    std::size_t held_ = 0;
+    std::size_t heldBudget_ = 0;
     std::uint32_t objectType_ = unresolved;
     std::uint32_t stringType_ = unresolved;
     std::uint32_t lastClassType_ = unresolved;

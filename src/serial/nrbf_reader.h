@@ -20,6 +20,10 @@ struct ReadLimits {
     std::size_t maxSlots = std::size_t{1} << 20;        // members and elements of all objects together
     std::size_t maxObjects = std::size_t{1} << 20;      // objects and libraries together
     int maxDepth = 64;                                   // records nested inside records
+    // What the class descriptions (classes, member names and types, library names) may take in
+    // memory: this many bytes per byte of the stream, and a base for small streams.
+    std::size_t heldBytesPerStreamByte = 16;
+    std::size_t heldBytesBase = std::size_t{64} << 10;
 };
 
 struct ReadOptions {

@@ -142,6 +142,7 @@ Document& Document::operator=(Document&& other) noexcept {
     if (this == &other) return *this;
     classes_ = std::move(other.classes_);
     ownedClasses_ = std::move(other.ownedClasses_);
+    names_ = std::move(other.names_);
     types_ = std::move(other.types_);
     objects_ = std::move(other.objects_);
     slots_ = std::move(other.slots_);
@@ -167,6 +168,7 @@ void Document::growSlots(std::size_t n) {
 void Document::clear() {
     classes_.clear();
     ownedClasses_.clear();
+    names_.clear();
     types_.clear();
     objects_.clear();
     // A null slot is all zero bytes.

@@ -16,11 +16,15 @@
 namespace serial {
 
 // The declared type of a member or of an array's elements: a BinaryType and its additional info.
+//
+// Library names are views, never copies: a stream names a library once and refers to it by id from
+// every class and member type, so a copy per use would let a long name multiply. The text they view
+// lives as long as whatever holds the type: the Document (Document::keepName) or static storage.
 struct TypeInfo {
     BinaryType binaryType = BinaryType::Object;
     PrimitiveType primitive = PrimitiveType::None;  // Primitive, PrimitiveArray
     std::string className;                          // SystemClass, Class
-    std::string library;                            // Class: the library's display name
+    std::string_view library;                       // Class: the library's display name
 
     static TypeInfo primitiveOf(PrimitiveType p) { return {BinaryType::Primitive, p, {}, {}}; }
     static TypeInfo string() { return {BinaryType::String, PrimitiveType::None, {}, {}}; }
@@ -31,8 +35,8 @@ struct TypeInfo {
     static TypeInfo systemClass(std::string name) {
         return {BinaryType::SystemClass, PrimitiveType::None, std::move(name), {}};
     }
-    static TypeInfo classOf(std::string name, std::string library) {
-        return {BinaryType::Class, PrimitiveType::None, std::move(name), std::move(library)};
+    static TypeInfo classOf(std::string name, std::string_view library) {
+        return {BinaryType::Class, PrimitiveType::None, std::move(name), library};
     }
 
     bool operator==(const TypeInfo&) const = default;
@@ -47,7 +51,7 @@ struct MemberInfo {
 // description with the first object of the class and refers back to it (ClassWithId) afterwards.
 struct ClassInfo {
     std::string name;
-    std::string library;  // display name of the class's library; empty for the runtime's own classes
+    std::string_view library;  // display name of the class's library (a view, as in TypeInfo); empty for the runtime's own classes
     std::vector<MemberInfo> members;
 
     bool isSystemClass() const { return library.empty(); }
@@ -111,6 +115,8 @@ public:
     std::uint32_t addClass(const ClassInfo* info);
     // Element types of arrays; equal types share one index unless `shareEqual` is false.
     std::uint32_t addType(const TypeInfo& type, bool shareEqual = true);
+    // A copy of `name` that lives as long as the document (moves included), for library names.
+    std::string_view keepName(std::string_view name) { return names_.emplace_back(name); }
 
     // Objects. Slots of a new class object or array start as nulls.
     std::uint32_t addClassObject(std::uint32_t classIndex, bool valueType = false);
@@ -157,6 +163,7 @@ private:
 
     std::vector<const ClassInfo*> classes_;
     std::deque<ClassInfo> ownedClasses_;  // stable addresses for classes_
+    std::deque<std::string> names_;       // stable texts for keepName
     std::vector<TypeInfo> types_;
     std::vector<Object> objects_;
     // The slots of all objects are slots_[0, slotCount_). The rest is kept null, so that a new

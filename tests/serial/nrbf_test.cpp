@@ -42,7 +42,7 @@ std::string render(const Document& d, std::uint32_t index, int depth) {
         case Object::Kind::String: return "\"" + std::string(d.text(o)) + "\"";
         case Object::Kind::Class: {
             const ClassInfo& c = d.classOf(o);
-            out = c.name + "@" + c.library + "{";
+            out = c.name + "@" + std::string(c.library) + "{";
             for (std::size_t i = 0; i < c.members.size(); ++i)
                 out += c.members[i].name + ":" + binaryTypeName(c.members[i].type.binaryType) + c.members[i].type.className +
                        "=" + render(d, d.slots(o)[i], depth) + ";";

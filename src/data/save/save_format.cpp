@@ -9,6 +9,7 @@
 
 #include "serial/nrbf_reader.h"
 #include "serial/nrbf_writer.h"
+#include "serial/utf8.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ struct GameClasses {
 
 const GameClasses& gameClasses() {
     static const GameClasses classes = [] {
-        const std::string game(BinaryFormatter::gameLibrary);
-        const std::string engineLibrary(BinaryFormatter::engineLibrary);
+        // Library names are views: these two are static.
+        const std::string_view game = BinaryFormatter::gameLibrary;
+        const std::string_view engineLibrary = BinaryFormatter::engineLibrary;
         const TypeInfo vector = TypeInfo::classOf(std::string(BinaryFormatter::vectorType), engineLibrary);
         const TypeInfo int32 = TypeInfo::primitiveOf(PrimitiveType::Int32);
         const TypeInfo boolean = TypeInfo::primitiveOf(PrimitiveType::Boolean);
@@ -86,15 +88,35 @@ bool isProfileList(std::string_view name) {
     return argument == "PlayerProfile";
 }
 
-enum class Known : std::uint8_t { SaveData, ServerSaveData, PlayerProfile, ProfileList, Account, Cosmetics, Vector3, Unknown };
+enum class Known : std::uint8_t {
+    SaveData,
+    ServerSaveData,
+    PlayerProfile,
+    ProfileList,
+    Account,
+    Cosmetics,
+    Vector3,
+    Quaternion,
+    Unknown
+};
 
+// A class name without its namespace (and without the outer class of a nested one): "Vector3" of
+// "UnityEngine.Vector3" or of "Korvalis.Engine.Vector3".
+std::string_view simpleClassName(std::string_view name) {
+    const std::size_t cut = name.find_last_of(".+");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// The game's record classes bind by their names; the vector and rotation, which every writer puts
+// in its own engine's namespace and library, by their simple class names.
 Known knownClass(std::string_view name) {
     if (name == "SaveData") return Known::SaveData;
     if (name == "ServerSaveData") return Known::ServerSaveData;
     if (name == "PlayerProfile") return Known::PlayerProfile;
     if (name == "PlayerAccountData") return Known::Account;
     if (name == "cosmetics.CosmeticsData") return Known::Cosmetics;
-    if (name == BinaryFormatter::vectorType) return Known::Vector3;
+    if (simpleClassName(name) == simpleClassName(BinaryFormatter::vectorType)) return Known::Vector3;
+    if (simpleClassName(name) == simpleClassName(BinaryFormatter::rotationType)) return Known::Quaternion;
     if (isProfileList(name)) return Known::ProfileList;
     return Known::Unknown;
 }
@@ -108,6 +130,7 @@ const ClassInfo& expectedClass(Known k) {
         case Known::ProfileList: return g.profileList;
         case Known::Account: return g.account;
         case Known::Cosmetics: return g.cosmeticsData;
+        case Known::Quaternion: return g.quaternion;
         case Known::Vector3:
         case Known::Unknown: break;
     }
@@ -264,7 +287,11 @@ private:
         return doc_.addArray(type, static_cast<std::uint32_t>(length));
     }
 
+    // Texts from names, chat or the network may hold any bytes; a standard reader refuses the whole
+    // file over one that is not UTF-8, so ill-formed sequences are written as U+FFFD.
     std::uint32_t text(std::string_view s) {
+        if (!serial::isValidUtf8(s)) [[unlikely]]
+            return text(serial::toValidUtf8(s));
         if (s.size() > readLimits.maxStringBytes) throw FormatError("a text is too long to save");
         return doc_.internString(s);
     }

@@ -121,7 +121,10 @@ std::optional<SaveRecord> SerializationManager::Load(std::string_view name) {
 
 bool SerializationManager::Delete(std::string_view name) {
     if (!checkName(name)) return false;
-    return static_cast<bool>(engine::files::removeFile(filePath(worldFolder, name, worldExtension)));
+    const std::filesystem::path path = filePath(worldFolder, name, worldExtension);
+    // A save that was interrupted leaves its temporary file beside the world's; it goes too.
+    const bool removed = static_cast<bool>(engine::files::removeFile(path));
+    return static_cast<bool>(engine::files::removeFile(engine::files::temporaryPath(path))) && removed;
 }
 
 engine::Status SerializationManager::SavePlayerAccount(const PlayerAccountData& account) {

@@ -45,8 +45,9 @@ public:
     // Worlds, by name, in "savegame".
     static engine::Status save(std::string_view name, const SaveData& world);
     static std::optional<SaveRecord> Load(std::string_view name);
-    // True when the world's file is gone afterwards (also when there was none); false when the
-    // name is refused or the file could not be removed. Logs nothing.
+    // True when the world's file, and the temporary file of an interrupted save of it, are gone
+    // afterwards (also when there were none); false when the name is refused or a file could not be
+    // removed. Logs nothing.
     static bool Delete(std::string_view name);
 
     static engine::Status SavePlayerAccount(const PlayerAccountData& account);

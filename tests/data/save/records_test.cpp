@@ -98,6 +98,32 @@ TEST_F(SaveRecordsTest, ARecordCarriesEveryFieldInOrder) {
     EXPECT_EQ(back, p);
 }
 
+// Every field holds a value no other field holds, so that two fields swapped alike in writing and
+// reading still fail.
+TEST_F(SaveRecordsTest, TheProfileRecordLayoutIsPinned) {
+    const PlayerProfile p = save_fixtures::distinctProfile();
+    const ObjectArray layout{
+        Value("pid"),                                    // 0 playerId
+        Value(glm::vec3(1, 2, 3)),                       // 1 position
+        Value(glm::vec3(4, 5, 6)),                       // 2 rotation
+        Value(true),                                     // 3 spawned
+        Value(11),                                       // 4 health
+        Value(ObjectArray{Value("inv"), Value(21)}),     // 5 inventory
+        Value(12),                                       // 6 hunger
+        Value(13),                                       // 7 thirst
+        Value(14),                                       // 8 infection
+        Value(IntArray{3, 4}),                           // 9 effects
+        Value(15),                                       // 10 pose
+        Value(16),                                       // 11 equippedItem
+        Value(IntArray{5, 6, 7}),                        // 12 hotbar
+        Value(ObjectArray{Value(), Value("clo")}),       // 13 clothing
+    };
+    EXPECT_EQ(p.toObjectArray(), layout);
+    PlayerProfile back;
+    ASSERT_TRUE(back.fromObjectArray(layout));
+    EXPECT_EQ(back, p);
+}
+
 TEST_F(SaveRecordsTest, NoneArraysInARecordBecomeNone) {
     PlayerProfile source;
     source.playerId = std::nullopt;

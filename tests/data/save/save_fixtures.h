@@ -36,6 +36,26 @@ inline SaveData smallWorld() {
     return w;
 }
 
+// A profile whose fields all hold different values: a layout test with it fails on any swap.
+inline PlayerProfile distinctProfile() {
+    PlayerProfile p;
+    p.playerId = "pid";
+    p.position = {1.0f, 2.0f, 3.0f};
+    p.rotation = {4.0f, 5.0f, 6.0f};
+    p.spawned = true;
+    p.health = 11;
+    p.inventory = engine::ObjectArray{engine::Value("inv"), engine::Value(21)};
+    p.hunger = 12;
+    p.thirst = 13;
+    p.infection = 14;
+    p.effects = engine::IntArray{3, 4};
+    p.pose = 15;
+    p.equippedItem = 16;
+    p.hotbar = engine::IntArray{5, 6, 7};
+    p.clothing = engine::ObjectArray{engine::Value(), engine::Value("clo")};
+    return p;
+}
+
 struct LogLine {
     engine::LogType type;
     std::string message;

@@ -9,6 +9,7 @@
 #include "serial/nrbf_reader.h"
 #include "serial/nrbf_writer.h"
 #include "serial/stream_bytes.h"
+#include "serial/utf8.h"
 
 namespace {
 
@@ -32,11 +33,13 @@ std::string ints(int id, std::initializer_list<int> values) {
     return out;
 }
 
-// save_fixtures::smallWorld() as docs/save-format.md lists it, record by record. The library name
-// and the list's size may be swapped to make the variants of other writers and damaged files.
-std::string smallWorldStream(const std::string& gameLibrary = std::string(BinaryFormatter::gameLibrary), int listSize = 1) {
+// save_fixtures::smallWorld() as docs/save-format.md lists it, record by record. The library names,
+// the vector's class and the list's size may be swapped to make the variants of other writers and
+// damaged files.
+std::string smallWorldStream(const std::string& gameLibrary = std::string(BinaryFormatter::gameLibrary), int listSize = 1,
+                             const std::string& vector = std::string(BinaryFormatter::vectorType),
+                             const std::string& engineLibrary = std::string(BinaryFormatter::engineLibrary)) {
     const std::string list = "System.Collections.Generic.List`1[[PlayerProfile, " + gameLibrary + "]]";
-    const std::string vector(BinaryFormatter::vectorType);
     return cat({
         // SerializedStreamHeader: root 1, header -1, version 1.0
         bytes({0x00}), i32(1), i32(-1), i32(1), i32(0),
@@ -60,7 +63,7 @@ std::string smallWorldStream(const std::string& gameLibrary = std::string(Binary
         bytes({0x07}), i32(6), bytes({0x00}), i32(1), i32(4), bytes({0x04}), str("PlayerProfile"), i32(2),
         ref(7), bytes({0x0D, 0x03}),
         // BinaryLibrary 8: the engine's value types, before the first record that names the vector
-        bytes({0x0C}), i32(8), str(BinaryFormatter::engineLibrary),
+        bytes({0x0C}), i32(8), str(engineLibrary),
         // PlayerProfile, object 7: fourteen members
         bytes({0x05}), i32(7), str("PlayerProfile"), i32(14), str("playerId"), str("position"), str("rotation"),
         str("spawned"), str("health"), str("inventory"), str("hunger"), str("thirst"), str("infection"),
@@ -195,6 +198,13 @@ TEST(SaveFormat, AccountsAndCosmeticsRoundTrip) {
 TEST(SaveFormat, ReadsWhatOtherStandardWritersProduce) {
     const std::string otherLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
     EXPECT_EQ(deserialized<SaveData>(smallWorldStream(otherLibrary)), save_fixtures::smallWorld());
+    // The vector lives in another engine's namespace and library, or in none.
+    const std::string otherEngine = "UnityEngine.CoreModule, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    for (const char* vector : {"UnityEngine.Vector3", "Vector3"})
+        EXPECT_EQ(deserialized<SaveData>(smallWorldStream(otherLibrary, 1, vector, otherEngine)), save_fixtures::smallWorld())
+            << vector;
+    EXPECT_NE(failure(smallWorldStream(otherLibrary, 1, "UnityEngine.Vector2", otherEngine)).find("unknown class UnityEngine.Vector2"),
+              std::string::npos);
 
     const std::string account = cat({
         bytes({0x00}), i32(1), i32(-1), i32(1), i32(0),
@@ -341,7 +351,7 @@ TEST(SaveFormat, RotationSurrogateReadsItsMembersByName) {
     const BinaryFormatter formatter;
     const auto single = serial::TypeInfo::primitiveOf(serial::PrimitiveType::Single);
     const auto rotationClass = [&](std::initializer_list<const char*> order) {
-        serial::ClassInfo c{std::string(BinaryFormatter::rotationType), std::string(BinaryFormatter::engineLibrary), {}};
+        serial::ClassInfo c{std::string(BinaryFormatter::rotationType), BinaryFormatter::engineLibrary, {}};
         for (const char* name : order) c.members.push_back({name, single});
         return c;
     };
@@ -367,6 +377,90 @@ TEST(SaveFormat, RotationSurrogateReadsItsMembersByName) {
     serial::Document partial;
     const std::uint32_t p = partial.addClassObject(partial.addClass(rotationClass({"x", "y", "z"})));
     EXPECT_FALSE(formatter.rotationSurrogate.setObjectData(partial, partial.object(p), back));
+}
+
+// Every string object of a stream, in the order the graph holds them.
+std::vector<std::string> streamTexts(const std::string& stream) {
+    serial::Document doc;
+    std::string error;
+    EXPECT_TRUE(serial::readStream(stream, doc, error)) << error;
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < doc.objectCount(); ++i)
+        if (doc.object(i).kind == serial::Object::Kind::String) texts.emplace_back(doc.text(doc.object(i)));
+    return texts;
+}
+
+// Names, chat lines and network texts may hold any bytes; a file must still hold UTF-8 only, or a
+// standard reader refuses all of it.
+TEST(SaveFormat, TextsThatAreNotUtf8AreWrittenWithReplacements) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    SaveData world = save_fixtures::smallWorld();
+    world.saveName = "n\xFFrth";
+    world.AllPlayerData[0].playerId = "an\xC3";                          // cut in the middle of a character
+    (*world.AllPlayerData[0].inventory)[1] = itemRecord("band\xED\xA0\x80" "age", 4);  // an encoded surrogate
+    const std::string stream = serialized(world);
+    for (const std::string& text : streamTexts(stream)) EXPECT_TRUE(serial::isValidUtf8(text)) << text;
+
+    const SaveData back = deserialized<SaveData>(stream);
+    EXPECT_EQ(back.saveName, "n" + fffd + "rth");
+    EXPECT_EQ(back.AllPlayerData[0].playerId, "an" + fffd);
+    EXPECT_EQ((*back.AllPlayerData[0].inventory)[1], itemRecord(("band" + fffd + fffd + fffd + "age").c_str(), 4));
+    EXPECT_EQ((*back.AllPlayerData[0].inventory)[2], itemRecord("bandage", 5)) << "valid texts stay as they are";
+
+    cosmetics::CosmeticsData cosmetics;
+    cosmetics.initialize();
+    (*cosmetics.cosmeticIds)[0] = "\x80";
+    PlayerAccountData account;
+    account.ownedCosmetics = engine::StringArray{"\xF4\x90\x80\x80"};  // past U+10FFFF
+    EXPECT_EQ((*deserialized<cosmetics::CosmeticsData>(serialized(cosmetics)).cosmeticIds)[0], fffd);
+    EXPECT_EQ(deserialized<PlayerAccountData>(serialized(account)).ownedCosmetics,
+              (engine::StringArray{fffd + fffd + fffd + fffd}));
+}
+
+// A profile in a file, every member holding a value no other member holds, read by member name:
+// two members swapped alike in writer and reader still fail.
+TEST(SaveFormat, TheProfileMembersInAFileArePinned) {
+    SaveData world;
+    world.AllPlayerData.push_back(save_fixtures::distinctProfile());
+    const std::string stream = serialized(world);
+    serial::Document doc;
+    std::string error;
+    ASSERT_TRUE(serial::readStream(stream, doc, error)) << error;
+    const serial::Object* profile = nullptr;
+    for (std::uint32_t i = 0; i < doc.objectCount(); ++i)
+        if (doc.object(i).kind == serial::Object::Kind::Class && doc.classOf(doc.object(i)).name == "PlayerProfile")
+            profile = &doc.object(i);
+    ASSERT_TRUE(profile);
+    const auto member = [&](const char* name) { return *doc.member(*profile, name); };
+    const auto object = [&](const char* name) -> const serial::Object& { return doc.object(member(name).object); };
+    const auto vector = [&](const char* name) {
+        const serial::Object& v = object(name);
+        return glm::vec3(doc.member(v, "x")->single(), doc.member(v, "y")->single(), doc.member(v, "z")->single());
+    };
+    const auto ints = [&](const char* name) {
+        IntArray out;
+        for (const serial::Slot& s : doc.slots(object(name))) out.push_back(s.int32());
+        return out;
+    };
+    // The first text of an item record array (element 0 of the inventory, element 1 of clothing).
+    const auto textIn = [&](const char* name, std::size_t at) {
+        return std::string(doc.text(doc.object(doc.slots(object(name))[at].object)));
+    };
+    EXPECT_EQ(doc.text(object("playerId")), "pid");
+    EXPECT_EQ(vector("position"), glm::vec3(1, 2, 3));
+    EXPECT_EQ(vector("rotation"), glm::vec3(4, 5, 6));
+    EXPECT_TRUE(member("spawned").boolean());
+    EXPECT_EQ(member("health").int32(), 11);
+    EXPECT_EQ(textIn("inventory", 0), "inv");
+    EXPECT_EQ(member("hunger").int32(), 12);
+    EXPECT_EQ(member("thirst").int32(), 13);
+    EXPECT_EQ(member("infection").int32(), 14);
+    EXPECT_EQ(ints("effects"), (IntArray{3, 4}));
+    EXPECT_EQ(member("pose").int32(), 15);
+    EXPECT_EQ(member("equippedItem").int32(), 16);
+    EXPECT_EQ(ints("hotbar"), (IntArray{5, 6, 7}));
+    EXPECT_EQ(textIn("clothing", 1), "clo");
+    EXPECT_EQ(deserialized<SaveData>(stream).AllPlayerData[0], save_fixtures::distinctProfile());
 }
 
 }  // namespace

@@ -136,6 +136,24 @@ TEST_F(SerializationManagerTest, DeletingAWorld) {
     EXPECT_TRUE(lines.empty()) << "delete logs nothing";
 }
 
+// A save that was cut short (a crash, a kill) leaves "<world>.save.tmp" behind.
+TEST_F(SerializationManagerTest, AStaleTemporaryFileGoesWithANewSaveAndADelete) {
+    const fs::path stale = engine::files::temporaryPath(world("north"));
+    EXPECT_EQ(stale, dir.path() / "savegame" / "north.save.tmp");
+    writeFile(stale, "half a world");
+    ASSERT_TRUE(SerializationManager::save("north", save_fixtures::smallWorld()));
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"savegame/north.save"});
+
+    writeFile(stale, "half a world");
+    EXPECT_TRUE(SerializationManager::Delete("north"));
+    EXPECT_TRUE(allFiles().empty());
+
+    // Interrupted before the world's first save completed: only the temporary file is there.
+    writeFile(stale, "half a world");
+    EXPECT_TRUE(SerializationManager::Delete("north"));
+    EXPECT_TRUE(allFiles().empty());
+}
+
 // Names that could reach outside the save folders, or are no file name, are refused everywhere:
 // nothing is written, read or deleted.
 TEST_F(SerializationManagerTest, UnsafeWorldNamesAreRefused) {
