@@ -16,10 +16,14 @@ class Log;
 
 // A key holds one value of one type; setting it with another type replaces it. Reading a key that
 // is missing, or that holds another type, gives the default (0, 0 or empty text unless one is
-// passed). Changes are written out at the end of the frame in which they were made, on save(), and
-// when the device shuts down.
+// passed); so does a stored number that does not fit its type, which is dropped (and logged) when
+// the file is read. Changes are written out at the end of the frame in which they were made, on
+// save(), and when the device shuts down.
 class Prefs {
 public:
+    // A larger file is treated as damaged.
+    static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
     Prefs(std::filesystem::path file, Log& log);
     ~Prefs();
     Prefs(const Prefs&) = delete;

@@ -45,13 +45,20 @@ namespace {
 
 std::int32_t asInt(const AssetReader& r, std::string_view field, const json& v) {
     double d = 0;
+    // Unsigned first: the JSON library counts every non-negative whole number as unsigned and as
+    // integer, and reading 2^63 or more as signed would wrap.
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            r.fail(field, "out of the 32-bit integer range");
+        return static_cast<std::int32_t>(u);
+    }
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
         if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
             r.fail(field, "out of the 32-bit integer range");
         return static_cast<std::int32_t>(i);
     }
-    if (v.is_number_unsigned()) r.fail(field, "out of the 32-bit integer range");
     if (v.is_number_float()) {
         d = v.get<double>();
         if (d == std::floor(d) && std::fabs(d) < 2147483647.0) return static_cast<std::int32_t>(d);
@@ -61,7 +68,10 @@ std::int32_t asInt(const AssetReader& r, std::string_view field, const json& v) 
 
 float asFloat(const AssetReader& r, std::string_view field, const json& v) {
     if (!v.is_number()) r.fail(field, "expected a number");
-    return v.get<float>();
+    const auto d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+        r.fail(field, "out of the 32-bit float range");
+    return static_cast<float>(d);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
 
 // Reads one asset's fields strictly: a required field that is missing, a field of the wrong JSON
 // type and a field that no reader asked for are errors naming the file and the field. Integers must
-// be whole numbers in range; floats accept any number.
+// be whole numbers in range; floats any number within the float range.
 class AssetReader {
 public:
     AssetReader(std::string fileName, const nlohmann::json& object);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "engine/device.h"
 #include "engine/log.h"
@@ -63,6 +64,41 @@ TEST(Prefs, ADamagedFileIsKeptAsideAndDefaultsUsed) {
     std::ofstream(dir.path() / "prefs.json") << "{\"float\": {\"a\": 1";
     Device device(quiet(dir));
     EXPECT_FALSE(device.prefs().hasKey("a"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.damaged"));
+}
+
+TEST(Prefs, NumbersThatDoNotFitTheirTypeReadAsTheDefaultAndTheRestLoads) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() / "prefs.json") << R"({
+        "float": {"big": 1e300, "tiny": -1e39, "fine": 0.5, "whole": 3},
+        "int": {"huge": 1e10, "large": 10000000000, "unsigned": 18446744073709551615, "low": -2147483649,
+                "half": 1.5, "max": 2147483647, "min": -2147483648, "written": 7.0},
+        "string": {"name": "Ana"}
+    })";
+    Device device(quiet(dir));
+    Prefs& prefs = device.prefs();
+    for (const char* key : {"big", "tiny", "huge", "large", "unsigned", "low", "half"}) {
+        EXPECT_FALSE(prefs.hasKey(key)) << key;
+        EXPECT_EQ(prefs.getInt(key, 42), 42) << key;
+        EXPECT_EQ(prefs.getFloat(key, 4.5f), 4.5f) << key;
+    }
+    EXPECT_EQ(prefs.getFloat("fine"), 0.5f);
+    EXPECT_EQ(prefs.getFloat("whole"), 3.0f);
+    EXPECT_EQ(prefs.getInt("max"), 2147483647);
+    EXPECT_EQ(prefs.getInt("min"), -2147483647 - 1);
+    EXPECT_EQ(prefs.getInt("written"), 7);
+    EXPECT_EQ(prefs.getString("name"), "Ana");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.damaged")) << "only the entries are dropped";
+}
+
+TEST(Prefs, AnOversizedFileIsKeptAsideUnread) {
+    testing_support::TempDir dir;
+    {
+        std::ofstream out(dir.path() / "prefs.json");
+        out << R"({"float": {}, "int": {}, "string": {"pad": ")" << std::string(Prefs::kMaxFileBytes, 'x') << R"("}})";
+    }
+    Device device(quiet(dir));
+    EXPECT_FALSE(device.prefs().hasKey("pad"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.damaged"));
 }
 

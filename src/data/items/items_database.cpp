@@ -19,6 +19,14 @@ constexpr std::string_view kMeleeTypes[] = {"blunt", "sharp", "weak"};
 constexpr std::string_view kEffectTypes[] = {"hunger", "thirst", "infection", "nausea",
                                              "fever", "virus", "broken_bone", "speed_boost"};
 
+// Fields that a later step divides by or counts with hold a value their meaning allows.
+void atLeastZero(AssetReader& r, std::string_view field, float value) {
+    if (!(value >= 0.0f)) r.fail(field, "must not be negative");
+}
+void aboveZero(AssetReader& r, std::string_view field, float value) {
+    if (!(value > 0.0f)) r.fail(field, "must be above 0");
+}
+
 // Each kind reads its base's fields, then its own. Only id and title are required; every other
 // field falls back to the value a new definition starts with.
 void read(AssetReader& r, Item& item) {
@@ -46,6 +54,12 @@ void read(AssetReader& r, MeleeItem& melee) {
     melee.defaultAnimTime = r.number("defaultAnimTime", melee.defaultAnimTime);
     melee.hitAnimTime = r.number("hitAnimTime", melee.hitAnimTime);
     melee.type = r.enumeration("type", kMeleeTypes, melee.type);
+    // A swing that shares the animation plays at defaultAnimTime / useAnimTime and waits hitAnimTime
+    // divided by that speed.
+    const auto swingTime = melee.sharesAnimations ? aboveZero : atLeastZero;
+    swingTime(r, "useAnimTime", melee.useAnimTime);
+    swingTime(r, "defaultAnimTime", melee.defaultAnimTime);
+    atLeastZero(r, "hitAnimTime", melee.hitAnimTime);
 }
 
 void read(AssetReader& r, GunItem& gun) {
@@ -70,6 +84,13 @@ void read(AssetReader& r, GunItem& gun) {
     gun.breakActionAudio = r.text("breakActionAudio", gun.breakActionAudio);
     gun.shotgunShot = r.flag("shotgunShot", gun.shotgunShot);
     gun.shellsCount = r.integer("shellsCount", gun.shellsCount);
+    // The gun waits 60 / fireRate seconds between shots; a shared reload animation plays at
+    // reloadDurationDefault / reloadDuration; a shotgun spreads its pellets by 0.48 / shellsCount.
+    aboveZero(r, "fireRate", static_cast<float>(gun.fireRate));
+    (gun.sharesReloadAnim ? aboveZero : atLeastZero)(r, "reloadDuration", gun.reloadDuration);
+    atLeastZero(r, "reloadDurationDefault", gun.reloadDurationDefault);
+    atLeastZero(r, "singleShotBreakDuration", gun.singleShotBreakDuration);
+    (gun.shotgunShot ? aboveZero : atLeastZero)(r, "shellsCount", static_cast<float>(gun.shellsCount));
 }
 
 void read(AssetReader& r, ConsumableItem& consumable) {
@@ -83,6 +104,7 @@ void read(AssetReader& r, ConsumableItem& consumable) {
     consumable.effect = r.enumeration("effect", kEffectTypes, consumable.effect);
     consumable.nauseaChance = r.integer("nauseaChance", consumable.nauseaChance);
     consumable.useDuration = r.number("useDuration", consumable.useDuration);
+    atLeastZero(r, "useDuration", consumable.useDuration);
 }
 
 void read(AssetReader& r, MedicineItem& medicine) {
@@ -96,6 +118,7 @@ void read(AssetReader& r, ClothingItem& clothing) {
     clothing.type = r.enumeration("type", kClothingTypes, clothing.type);
     clothing.hasStorage = r.flag("hasStorage", clothing.hasStorage);
     clothing.storageSpace = r.integer("storageSpace", clothing.storageSpace);
+    atLeastZero(r, "storageSpace", static_cast<float>(clothing.storageSpace));
     clothing.armour = r.integer("armour", clothing.armour);
     clothing.renderQueue = r.integer("renderQueue", clothing.renderQueue);
     clothing.mat = r.text("mat", clothing.mat);

@@ -295,6 +295,8 @@ Status parseWait(Args& args, Action& action) {
     if (!args.number(amount) || amount < 0.0f) return usage(form);
     if (args.keyword("frames") || args.keyword("frame")) {
         if (amount != std::floor(amount)) return Status::failure("frames are counted in whole numbers");
+        // 2^31 is the first float past the int range.
+        if (amount >= 2147483648.0f) return Status::failure("too many frames: at most 2147483647");
         const int frames = static_cast<int>(amount);
         action = [frames](Driver& d) { return d.waitFrames(frames); };
     } else if (args.keyword("seconds") || args.keyword("second")) {

@@ -38,8 +38,9 @@ TEST_F(DatabaseTest, EveryKindLoadsAsItsOwnClass) {
         {"CompassItem", typeid(CompassItem)},
     };
     for (const auto& [kind, type] : kinds)
-        writeAsset(std::string(kind) + ".json",
-                   std::string(R"({"kind": ")") + kind + R"(", "id": ")" + kind + R"(", "title": "T"})");
+        writeAsset(std::string(kind) + ".json", std::string(R"({"kind": ")") + kind + R"(", "id": ")" + kind +
+                                                    R"(", "title": "T")" +
+                                                    (kind == std::string_view("GunItem") ? R"(, "fireRate": 1})" : "}"));
     ASSERT_TRUE(itemsDatabase::loadItems(assets.path()));
     ASSERT_EQ(itemsDatabase::allItems->size(), std::size(kinds));
     for (const auto& [kind, type] : kinds) {
@@ -51,7 +52,7 @@ TEST_F(DatabaseTest, EveryKindLoadsAsItsOwnClass) {
 }
 
 TEST_F(DatabaseTest, LeftOutFieldsTakeTheDefaultsOfANewDefinition) {
-    writeAsset("gun.json", R"({"kind": "GunItem", "id": "gun", "title": "Gun"})");
+    writeAsset("gun.json", R"({"kind": "GunItem", "id": "gun", "title": "Gun", "fireRate": 600})");
     writeAsset("shirt.json", R"({"kind": "ClothingItem", "id": "shirt", "title": "Shirt"})");
     ASSERT_TRUE(itemsDatabase::loadItems(assets.path()));
     const auto& gun = dynamic_cast<const GunItem&>(*itemsDatabase::getItemById("gun"));
@@ -150,9 +151,33 @@ TEST_F(DatabaseTest, ABadFileIsSkippedWithAnErrorNamingFileAndField) {
         {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireMode": "burst"})", "fireMode"},
         {R"({"kind": "ClothingItem", "id": "bad", "title": "Bad", "type": 6})", "type"},
         {R"({"kind": "ConsumableItem", "id": "bad", "title": "Bad", "effect": "Fever"})", "effect"},
-        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "maxAmmo": -1})", "maxAmmo"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 600, "maxAmmo": -1})", "maxAmmo"},
         {R"({"kind": "magItem", "id": "bad", "title": "Bad", "minAmmo": -1, "maxAmmo": 5})", "minAmmo"},
         {R"({"kind": "magItem", "id": "bad", "title": "Bad", "minAmmo": 10, "maxAmmo": 5})", "maxAmmo"},
+        // Numbers beyond what the field holds are refused, never wrapped or converted blindly.
+        {R"({"kind": "WeaponItem", "id": "bad", "title": "Bad", "damage": 18446744073709551615})", "damage"},
+        {R"({"kind": "WeaponItem", "id": "bad", "title": "Bad", "damage": 9223372036854775808})", "damage"},
+        {R"({"kind": "WeaponItem", "id": "bad", "title": "Bad", "damage": 2147483648})", "damage"},
+        {R"({"kind": "WeaponItem", "id": "bad", "title": "Bad", "damage": -2147483649})", "damage"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 600, "accuracy": 1e39})", "accuracy"},
+        // Values a later step divides by or counts with.
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad"})", "fireRate"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": -60})", "fireRate"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "sharesReloadAnim": true})", "reloadDuration"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "reloadDuration": -1})", "reloadDuration"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "reloadDurationDefault": -1})",
+         "reloadDurationDefault"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "singleShotBreakDuration": -0.5})",
+         "singleShotBreakDuration"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "shotgunShot": true})", "shellsCount"},
+        {R"({"kind": "GunItem", "id": "bad", "title": "Bad", "fireRate": 60, "shellsCount": -2})", "shellsCount"},
+        {R"({"kind": "MeleeItem", "id": "bad", "title": "Bad", "sharesAnimations": true, "defaultAnimTime": 1})",
+         "useAnimTime"},
+        {R"({"kind": "MeleeItem", "id": "bad", "title": "Bad", "sharesAnimations": true, "useAnimTime": 1})",
+         "defaultAnimTime"},
+        {R"({"kind": "MeleeItem", "id": "bad", "title": "Bad", "hitAnimTime": -1})", "hitAnimTime"},
+        {R"({"kind": "ConsumableItem", "id": "bad", "title": "Bad", "useDuration": -3})", "useDuration"},
+        {R"({"kind": "ClothingItem", "id": "bad", "title": "Bad", "storageSpace": -4})", "storageSpace"},
     };
     for (const BadAsset& c : cases) {
         SCOPED_TRACE(c.json);

@@ -72,6 +72,8 @@ TEST_F(ScriptTest, AMistakeOnAnyLineStopsTheScriptBeforeItRuns) {
         {"toggle Fps maybe", "menu.script:3: expected: toggle CONTROL on|off"},
         {"wait 2", "menu.script:3: expected: wait N frames | wait S seconds | wait until CONDITION [timeout S]"},
         {"wait 1.5 frames", "menu.script:3: frames are counted in whole numbers"},
+        {"wait 3e9 frames", "menu.script:3: too many frames: at most 2147483647"},
+        {"wait 1e39 seconds", "menu.script:3: expected: wait N frames | wait S seconds | wait until CONDITION [timeout S]"},
         {"expect colour Save red",
          "menu.script:3: expected: shown CONTROL | hidden CONTROL | text CONTROL is|contains TEXT | value CONTROL VALUE "
          "| scene NAME"},
