@@ -6,6 +6,7 @@
 #include "content/layers.h"
 #include "content/player_prefab.h"
 #include "content/terrain/island.h"
+#include "data/game_settings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/prefabs.h"
@@ -25,8 +26,12 @@ void nameLayers(engine::Layers& layers) {
 
 namespace {
 
-// The menu scene: for now only its root, under which the menu's screens will hang.
-void buildMainMenu(engine::World& world) { world.createObject("MainMenu"); }
+// The menu scene: for now only its root, under which the menu's screens will hang. The settings
+// screen gives every setting the store lacks its default, so the first start stores them all.
+void buildMainMenu(engine::World& world) {
+    GameSettings::storeMissingDefaults();
+    world.createObject("MainMenu");
+}
 
 }  // namespace
 

@@ -74,6 +74,13 @@ public:
     // The float stored under the key's name; a missing key reads as 0.
     static float readPref(settName key);
 
-    // Reads the stored choices into the fields. Never writes the store.
+    // Reads the stored choices into the fields. Never writes the store. A death effect or frame-rate
+    // cap with no meaning (a damaged or hand-edited store) takes the field's initial value.
     static void load();
+
+    // The value the settings screen gives a setting that the store lacks.
+    static float defaultValue(settName key);
+    // Stores defaultValue under every key the store lacks, as the settings screen does when it
+    // first starts; what is stored stays. Done at the first start, before anything loads.
+    static void storeMissingDefaults();
 };

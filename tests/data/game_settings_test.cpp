@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "support/temp_dir.h"
@@ -19,10 +21,97 @@ protected:
 };
 
 TEST_F(GameSettingsTest, KeysAreTheEnumerationNames) {
-    EXPECT_EQ(settKey(settName::sensivity), "sensivity");
-    EXPECT_EQ(settKey(settName::lightningQuality), "lightningQuality");
-    EXPECT_EQ(settKey(settName::resolution), "resolution");
+    // Players' stores hold these keys: every number keeps its key.
+    const char* const keys[] = {
+        "sensivity",    "currentRegion",     "displayFps", "playerDeath", "zombieDeath",  "drawDistance", "grassDrawDistance",
+        "grassDensity", "skySmoothness",     "shadows",    "textureResolution", "bloom", "waterQuality", "skyQuality",
+        "lodBias",      "potatoMode",        "lightningQuality", "framerateCap", "resolution",
+    };
+    for (int k = 0; k < static_cast<int>(std::size(keys)); ++k)
+        EXPECT_EQ(settKey(static_cast<settName>(k)), keys[k]) << k;
     EXPECT_EQ(static_cast<int>(settName::resolution), 18);
+    EXPECT_EQ(settKey(static_cast<settName>(19)), "");
+}
+
+// Each loaded field comes from its own key: every key holds a value no other key holds (after
+// truncation too), so reading any field from another key fails.
+TEST_F(GameSettingsTest, EachFieldLoadsFromItsOwnKey) {
+    const std::pair<settName, float> stored[] = {
+        {settName::sensivity, 1.5f},        {settName::currentRegion, 8.0f},   {settName::playerDeath, 1.0f},
+        {settName::zombieDeath, 0.0f},      {settName::drawDistance, 300.0f}, {settName::grassDrawDistance, 41.9f},
+        {settName::grassDensity, 0.35f},    {settName::skySmoothness, 6.7f},  {settName::shadows, 3.2f},
+        {settName::textureResolution, 2.9f}, {settName::waterQuality, 4.0f},  {settName::skyQuality, 9.0f},
+        {settName::lodBias, 12.5f},         {settName::lightningQuality, 5.0f}, {settName::framerateCap, 2.0f},
+        {settName::resolution, 7.0f},
+    };
+    for (auto [key, value] : stored) store(key, value);
+    GameSettings::load();
+    EXPECT_EQ(GameSettings::sensitivity.get(), 1.5f);
+    EXPECT_EQ(GameSettings::playerDeath.get(), DeathEffectType::explode);
+    EXPECT_EQ(GameSettings::zombieDeath.get(), DeathEffectType::none);
+    EXPECT_EQ(GameSettings::drawDistance.get(), 300);
+    EXPECT_EQ(GameSettings::grassDrawDistance.get(), 41.0f);
+    EXPECT_EQ(GameSettings::grassDensity.get(), 0.35f);
+    EXPECT_EQ(GameSettings::skySmoothness.get(), 6.0f);
+    EXPECT_EQ(GameSettings::shadows.get(), 3.0f);
+    EXPECT_EQ(GameSettings::textureResolution.get(), 2.0f);
+    EXPECT_EQ(GameSettings::waterQuality.get(), 4);
+    EXPECT_EQ(GameSettings::skyQuality.get(), 0);
+    EXPECT_EQ(GameSettings::lodBias.get(), 12.5f);
+    EXPECT_EQ(GameSettings::lightningQuality.get(), 5);
+    EXPECT_EQ(GameSettings::framerateCap.get(), FramerateCap::uncapped);
+    EXPECT_EQ(GameSettings::resolution.get(), 7);
+
+    // The flags, one at a time.
+    const std::pair<settName, engine::DeviceLocal<bool>*> flags[] = {
+        {settName::displayFps, &GameSettings::displayFps},
+        {settName::bloom, &GameSettings::bloom},
+        {settName::potatoMode, &GameSettings::potatoMode},
+    };
+    for (auto [on, field] : flags) {
+        for (auto [key, unused] : flags) store(key, key == on ? 1.0f : 0.0f);
+        GameSettings::load();
+        for (auto [key, other] : flags) EXPECT_EQ(other->get(), key == on) << settKey(on) << " on, " << settKey(key);
+    }
+}
+
+TEST_F(GameSettingsTest, AnEnumerationValueWithNoMeaningTakesTheInitialValue) {
+    struct Case {
+        settName key;
+        float stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {settName::playerDeath, 3.0f, 2},  {settName::playerDeath, -1.0f, 2}, {settName::playerDeath, 1e9f, 2},
+        {settName::playerDeath, 1.0f, 1},  {settName::zombieDeath, 7.0f, 2},  {settName::zombieDeath, 0.0f, 0},
+        {settName::framerateCap, 3.0f, 0}, {settName::framerateCap, -2.0f, 0}, {settName::framerateCap, 2.0f, 2},
+    };
+    for (const Case& c : cases) {
+        store(c.key, c.stored);
+        GameSettings::load();
+        const int got = c.key == settName::playerDeath   ? static_cast<int>(GameSettings::playerDeath.get())
+                        : c.key == settName::zombieDeath ? static_cast<int>(GameSettings::zombieDeath.get())
+                                                         : static_cast<int>(GameSettings::framerateCap.get());
+        EXPECT_EQ(got, c.expected) << settKey(c.key) << " stored as " << c.stored;
+    }
+}
+
+TEST_F(GameSettingsTest, TheFirstStartStoresTheScreensDefaultsAndKeepsWhatIsStored) {
+    store(settName::drawDistance, 120.0f);
+    GameSettings::storeMissingDefaults();
+    for (int k = 0; k <= 18; ++k) {
+        const auto key = static_cast<settName>(k);
+        EXPECT_TRUE(device.prefs().hasKey(std::string(settKey(key)))) << settKey(key);
+        if (key != settName::drawDistance) {
+            EXPECT_EQ(GameSettings::readPref(key), GameSettings::defaultValue(key)) << settKey(key);
+        }
+    }
+    GameSettings::load();
+    EXPECT_EQ(GameSettings::drawDistance.get(), 120) << "a stored choice stays";
+    EXPECT_GT(GameSettings::sensitivity.get(), 0.0f) << "the camera turns";
+    EXPECT_EQ(GameSettings::playerDeath.get(), DeathEffectType::ragdoll);
+    EXPECT_EQ(GameSettings::zombieDeath.get(), DeathEffectType::ragdoll);
+    EXPECT_EQ(GameSettings::defaultValue(settName::drawDistance), 350.0f);
 }
 
 TEST_F(GameSettingsTest, InitialValuesBeforeTheFirstLoad) {

@@ -121,4 +121,23 @@ TEST_F(SharedStaticsTest, MasksArePublishedWhenTheComponentIsCreated) {
     (void)masks;
 }
 
+// Each scene mask reaches its own static: five masks with no layer in common.
+TEST_F(SharedStaticsTest, EachMaskIsPublishedUnderItsOwnName) {
+    engine::GameObject& scene = world.createObject("scene masks");
+    scene.setActive(false);
+    auto& set = scene.addComponent<LayerMasks>();
+    using engine::LayerMask;
+    set.staticStuffMask_serialized = LayerMask::of(1) | LayerMask::of(2);
+    set.shootLayer_serialized = LayerMask::of(3);
+    set._zombiesOnly = LayerMask::of(4) | LayerMask::of(5) | LayerMask::of(6);
+    set._playersOnly = LayerMask::of(7);
+    set._terrainOnly = LayerMask::of(8) | LayerMask::of(31);
+    scene.setActive(true);
+    EXPECT_EQ(LayerMasks::staticStuffMask.get(), LayerMask::of(1) | LayerMask::of(2));
+    EXPECT_EQ(LayerMasks::shootLayerMask.get(), LayerMask::of(3));
+    EXPECT_EQ(LayerMasks::zombiesOnly.get(), LayerMask::of(4) | LayerMask::of(5) | LayerMask::of(6));
+    EXPECT_EQ(LayerMasks::playersOnly.get(), LayerMask::of(7));
+    EXPECT_EQ(LayerMasks::terrainOnly.get(), LayerMask::of(8) | LayerMask::of(31));
+}
+
 }  // namespace
