@@ -33,7 +33,7 @@ void Item::loadFromRow(const std::vector<std::string>& row) {
     title = newTitle;
 }
 
-void Item::use(ItemsManager&) const {}
+void Item::use(IItemHolder&) const {}
 
 void WeaponItem::loadFromRow(const std::vector<std::string>& row) {
     // Parse before the base form writes anything, so a bad row leaves the definition as it was.
@@ -42,22 +42,22 @@ void WeaponItem::loadFromRow(const std::vector<std::string>& row) {
     damage = newDamage;
 }
 
-void MeleeItem::use(ItemsManager& holder) const {
+void MeleeItem::use(IItemHolder& holder) const {
     WeaponItem::use(holder);
     holder.attackMelee();
 }
 
-void ClockItem::use(ItemsManager& holder) const {
+void ClockItem::use(IItemHolder& holder) const {
     MeleeItem::use(holder);
     holder.attackMelee();
 }
 
-void GunItem::use(ItemsManager& holder) const {
-    if (GunsManager* guns = holder.gunsManager()) guns->ShootInput();
+void GunItem::use(IItemHolder& holder) const {
+    if (IGunHolder* guns = holder.gunHolder()) guns->ShootInput();
 }
 
-void ConsumableItem::use(ItemsManager& holder) const { holder.consumeItem(); }
+void ConsumableItem::use(IItemHolder& holder) const { holder.consumeItem(); }
 
-void RadioItem::use(ItemsManager&) const { CustomEventsHandler::RadioNext(); }
+void RadioItem::use(IItemHolder&) const { CustomEventsHandler::RadioNext(); }
 
-void BookItem::use(ItemsManager&) const {}
+void BookItem::use(IItemHolder&) const {}

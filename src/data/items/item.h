@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class ItemsManager;
+class IItemHolder;
 
 // Bad item data from outside the program: a malformed item record, a table row that does not fit,
 // or an instance that cannot be written. The message says which element or field is wrong.
@@ -48,7 +48,7 @@ public:
     // the row is too short; on a throw the definition is unchanged.
     virtual void loadFromRow(const std::vector<std::string>& row);
     // The primary use while `holder` holds the item. A plain item does nothing.
-    virtual void use(ItemsManager& holder) const;
+    virtual void use(IItemHolder& holder) const;
 
     std::string id;     // unique key: written into item records, typed in commands
     std::string title;  // display name
@@ -73,7 +73,7 @@ public:
 class MeleeItem : public WeaponItem {
 public:
     // Starts one melee swing.
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 
     float useAnimTime = 0.0f;  // seconds of one swing
     bool sharesAnimations = false;
@@ -85,13 +85,13 @@ public:
 class ClockItem : public MeleeItem {
 public:
     // Starts two melee swings in the same frame.
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 };
 
 class GunItem : public WeaponItem {
 public:
     // A fire request to the holder's guns component.
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 
     std::string shootSound;
     std::string reloadSound;
@@ -116,7 +116,7 @@ public:
 class ConsumableItem : public Item {
 public:
     // Starts consuming the held item.
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 
     std::string useSound;
     std::int32_t health = 0;
@@ -157,12 +157,12 @@ public:
 class RadioItem : public Item {
 public:
     // Switches the radio to its next station.
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 };
 
 class BookItem : public Item {
 public:
-    void use(ItemsManager& holder) const override;
+    void use(IItemHolder& holder) const override;
 };
 
 class MapItem : public Item {};

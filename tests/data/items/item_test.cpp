@@ -10,18 +10,18 @@
 namespace items_test {
 namespace {
 
-class FakeGuns : public GunsManager {
+class FakeGuns : public IGunHolder {
 public:
     void ShootInput() override { ++shots; }
     int shots = 0;
 };
 
 // Counts the calls a definition's use makes on the player who holds it.
-class FakeHolder : public ItemsManager {
+class FakeHolder : public IItemHolder {
 public:
     void attackMelee() override { ++swings; }
     void consumeItem() override { ++consumes; }
-    GunsManager* gunsManager() override { return withGuns ? &guns : nullptr; }
+    IGunHolder* gunHolder() override { return withGuns ? &guns : nullptr; }
 
     int swings = 0;
     int consumes = 0;
