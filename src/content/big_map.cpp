@@ -131,6 +131,7 @@ void buildManagers(engine::World& world, const HudControls& hud) {
 
 void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     buildLayerMasks(world);
+    world.createObject("CustomEventsHandler").addComponent<CustomEventsHandler>();
     world.createObject("ItemsDatabase").addComponent<itemsDatabase>();
     world.createObject("InstanceIdsManager").addComponent<InstanceIdsManager>();
     buildIslandAndSpawnPoints(world, sceneFile);

@@ -35,10 +35,8 @@ engine::StringArray ClothingManager::SerializeIDData() const {
 
 void ClothingManager::DeserializeData(const engine::ObjectArray& records) {
     for (auto& worn : wornItems) worn.reset();
-    for (const engine::Value& record : records) {
-        if (record.isNone()) continue;
-        if (std::shared_ptr<ItemInstance> item = itemsDatabase::deserializeData(record)) AddClothing(std::move(item));
-    }
+    for (std::shared_ptr<ItemInstance>& item : itemsDatabase::deserializeEach(records, "The worn clothing"))
+        AddClothing(std::move(item));
     UpdateArmor();
 }
 

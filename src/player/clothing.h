@@ -33,7 +33,7 @@ public:
     // Entry i: the id of the item in slot i, or "" when it is empty.
     engine::StringArray SerializeIDData() const;
     // Empties every slot, then wears the item of every non-none record; records whose item id no
-    // definition has are skipped. A malformed record throws ItemDataError.
+    // definition has are skipped, and so are malformed ones (logged).
     void DeserializeData(const engine::ObjectArray& records);
     // On every save of the own copy: PlayerProfile::current().clothing = one record per slot, none
     // for an empty one.

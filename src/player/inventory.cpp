@@ -27,10 +27,8 @@ void InventoryManager::setInventoryActive(bool active) { inventoryActive = activ
 
 void InventoryManager::deserializeData(const engine::ObjectArray& records) {
     inventoryItems.clear();
-    for (const engine::Value& record : records) {
-        if (record.isNone()) continue;
-        if (std::shared_ptr<ItemInstance> item = itemsDatabase::deserializeData(record)) addItem(std::move(item));
-    }
+    for (std::shared_ptr<ItemInstance>& item : itemsDatabase::deserializeEach(records, "The inventory"))
+        addItem(std::move(item));
 }
 
 engine::ObjectArray InventoryManager::serializeData() const {

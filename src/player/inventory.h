@@ -30,7 +30,7 @@ public:
     std::shared_ptr<ItemInstance> getItemByIndex(int index) const;
     void setInventoryActive(bool active);
     // Empties the list, then adds the item of every non-none record in order; records whose item
-    // id no definition has are skipped. A malformed record throws ItemDataError.
+    // id no definition has are skipped, and so are malformed ones (logged).
     void deserializeData(const engine::ObjectArray& records);
     // One item record per carried item, in list order.
     engine::ObjectArray serializeData() const;

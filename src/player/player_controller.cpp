@@ -13,6 +13,7 @@
 #include "engine/transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/world.h"
+#include "net/senders.h"
 #include "player/animation_manager.h"
 #include "player/clothing.h"
 #include "player/hud.h"
@@ -20,7 +21,6 @@
 #include "player/low_health_sfx.h"
 #include "player/room_hooks.h"
 #include "player/save_load_manager.h"
-#include "player/senders.h"
 #include "world/effects.h"
 #include "world/spawn_points.h"
 

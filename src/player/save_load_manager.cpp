@@ -12,15 +12,17 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs.h"
+#include "engine/time.h"
 #include "engine/transform.h"
+#include "engine/ui/rich_text.h"
 #include "net/client.h"
+#include "net/senders.h"
 #include "player/character_parts.h"
 #include "player/clothing.h"
 #include "player/hud.h"
 #include "player/inventory.h"
 #include "player/player_controller.h"
 #include "player/room_hooks.h"
-#include "player/senders.h"
 #include "world/environment_manager.h"
 #include "world/spawn_points.h"
 
@@ -43,6 +45,7 @@ SaveLoadManager::SaveLoadManager() {
     registerRpc("receivePlayerData", &SaveLoadManager::receivePlayerData);
     registerRpc("saveDataForPlayer", &SaveLoadManager::saveDataForPlayer);
     registerRpc("receiveSaveConfirmation", &SaveLoadManager::receiveSaveConfirmation);
+    registerRpc("receiveSaveRefusal", &SaveLoadManager::receiveSaveRefusal);
     registerRpc("receiveDataFromPlayer", &SaveLoadManager::receiveDataFromPlayer);
 }
 
@@ -64,17 +67,25 @@ void SaveLoadManager::awake() {
 }
 
 void SaveLoadManager::start() {
-    if (isHost()) {
-        setSpawnReady(true);
-        if (engine::Status s = loadServerData(); !s) {
-            engine::logError("Could not restore the world's server data: " + s.error());
-            net::Client::current().disconnect();
-        }
+    if (!isHost()) return loadPlayerData();
+    if (engine::Status s = loadServerData(); !s) {
+        // Nothing can be played in this world: say so where the spawn would be, then leave. Once
+        // disconnected this device is no host, so it must not go on to ask for its profile.
+        engine::logError("Could not restore the world's server data: " + s.error());
+        if (spawnButton) spawnButton->setInteractable(false);
+        if (spawnText) spawnText->setText("The world could not be loaded");
+        net::Client::current().disconnect();
+        return;
     }
+    setSpawnReady(true);
     loadPlayerData();
 }
 
-void SaveLoadManager::update() { debugData = &SaveData::current(); }
+void SaveLoadManager::update() {
+    debugData = &SaveData::current();
+    if (saveDeadline_ && engine::Device::current().time().unscaledTimeAsDouble() >= *saveDeadline_)
+        saveNotDone("the host did not answer");
+}
 
 engine::Status SaveLoadManager::loadServerData() {
     const ServerSaveData& server = SaveData::current().serverData;
@@ -157,16 +168,24 @@ glm::vec3 SaveLoadManager::snapToGround(glm::vec3 position) {
 }
 
 void SaveLoadManager::spawnPlayer() {
+    if (!profileReady_) return engine::logInfo("No profile to spawn from yet");
+    const int frame = engine::Device::current().time().frameCount();
+    if (frame == spawnFrame_) return engine::logInfo("The player is already spawning in this frame");
+    spawnFrame_ = frame;
     try {
         setSpawningState(true);
         PlayerProfile& profile = PlayerProfile::current();
         const glm::vec3 position = snapToGround(profile.position);
         const glm::quat rotation = engine::euler(profile.rotation);
 
+        // A character made here registers with the player manager when it starts; until then it is
+        // still this device's character.
         PlayerController* player = RoomHooks::current->localPlayer();
+        if (!player) player = made_.get();
         if (!player) {
             engine::GameObject* made = net::Client::current().instantiate(pref_playerGO, position, rotation);
             player = made ? made->getComponent<PlayerController>() : nullptr;
+            made_ = engine::Ref<PlayerController>(player);
         } else {
             player->transform().setPosition(position);
             player->transform().setRotation(rotation);
@@ -174,8 +193,10 @@ void SaveLoadManager::spawnPlayer() {
         if (!player) return;  // the button stays at "Spawning player..."
         engine::GameObject& character = player->gameObject();
 
+        const bool knownPose = profile.pose == static_cast<std::int32_t>(PlayerPose::stand) ||
+                               profile.pose == static_cast<std::int32_t>(PlayerPose::crouch);
         require(character.getComponent<PoseManager>(), "PoseManager on the character")
-            .SetPose(static_cast<PlayerPose>(profile.pose));
+            .SetPose(knownPose ? static_cast<PlayerPose>(profile.pose) : PlayerPose::stand);
         player->setHealth(profile.health);
         player->SetHunger(static_cast<float>(profile.hunger));
         player->SetThirst(static_cast<float>(profile.thirst));
@@ -238,6 +259,15 @@ void SaveLoadManager::savePlayerData() {
 void SaveLoadManager::sendSaveRequest() {
     if (view()) view()->rpc("saveDataForPlayer", net::RpcTarget::MasterClient, PlayerProfile::current().toObjectArray());
     if (saveUI) saveUI->setSavingState(true);
+    saveDeadline_ = engine::Device::current().time().unscaledTimeAsDouble() + saveAnswerTimeout;
+}
+
+void SaveLoadManager::saveNotDone(const std::string& reason) {
+    saveDeadline_.reset();
+    if (saveUI) saveUI->setSavingState(false);
+    engine::logWarning("The save was not done: " + reason);
+    if (PlayerNotifications* notifications = PlayerNotifications::instance->get())
+        notifications->AddNotification("Not saved: " + reason);
 }
 
 bool SaveLoadManager::_updatePlayerData(const PlayerProfile& profile) {
@@ -292,8 +322,16 @@ bool SaveLoadManager::mayStore(const net::Player& sender, const std::optional<st
 std::optional<PlayerProfile> SaveLoadManager::readRecord(const engine::ObjectArray& record, const net::Player& sender,
                                                          std::string_view call) const {
     PlayerProfile profile;
-    if (engine::Status s = profile.fromObjectArray(record); !s) {
-        engine::logError("Refused \"" + std::string(call) + "\" from " + describe(sender) + ": " + s.error());
+    engine::Status read = profile.fromObjectArray(record);
+    // The item records too: one that cannot be read would make every later spawn of the player fail.
+    try {
+        if (read && profile.inventory) itemsDatabase::checkRecords(*profile.inventory);
+        if (read && profile.clothing) itemsDatabase::checkRecords(*profile.clothing);
+    } catch (const ItemDataError& e) {
+        read = engine::Status::failure(e.what());
+    }
+    if (!read) {
+        engine::logError("Refused \"" + std::string(call) + "\" from " + describe(sender) + ": " + read.error());
         return std::nullopt;
     }
     return profile;
@@ -326,15 +364,30 @@ void SaveLoadManager::receivePlayerData(const engine::ObjectArray& record, const
 void SaveLoadManager::saveDataForPlayer(const engine::ObjectArray& record, const net::RpcInfo& info) {
     if (!isHost()) return;
     std::optional<PlayerProfile> profile = readRecord(record, info.sender, "saveDataForPlayer");
-    if (!profile || !mayStore(info.sender, profile->playerId, "saveDataForPlayer")) return;
-    if (!_updatePlayerData(*profile)) return;
+    if (!profile) return refuseSave(info.sender, "the host could not read the save");
+    if (!mayStore(info.sender, profile->playerId, "saveDataForPlayer"))
+        return refuseSave(info.sender, "the save is for another player");
+    if (!_updatePlayerData(*profile)) return refuseSave(info.sender, "the host could not write the world");
     if (view()) view()->rpc("receiveSaveConfirmation", net::RpcTarget::All, {engine::Value(*profile->playerId)});
+}
+
+void SaveLoadManager::refuseSave(const net::Player& sender, const std::string& reason) {
+    if (sender.isLocal) return;
+    if (view()) view()->rpc("receiveSaveRefusal", sender, {engine::Value(reason)});
 }
 
 void SaveLoadManager::receiveSaveConfirmation(const std::string& playerId, const net::RpcInfo& info) {
     if (!sentByMaster(info, "receiveSaveConfirmation") || playerId != _playerId) return;
+    saveDeadline_.reset();
     if (saveUI) saveUI->setSavingState(false);
     onSaveConfirm.raise();
+}
+
+void SaveLoadManager::receiveSaveRefusal(const std::string& reason, const net::RpcInfo& info) {
+    if (!sentByMaster(info, "receiveSaveRefusal")) return;
+    // The reason is the host's text: shown as plain text, and only as much as a notification holds.
+    constexpr std::size_t kMaxReason = 200;
+    saveNotDone(engine::escapeRichText(reason.substr(0, kMaxReason)));
 }
 
 void SaveLoadManager::receiveDataFromPlayer(const engine::ObjectArray& record, const net::RpcInfo& info) {

@@ -31,6 +31,7 @@
 //   "receivePlayerData" (record)        to all          the host's answer; the asker keeps it
 //   "saveDataForPlayer" (record)        to the master   a client's save; the host stores it
 //   "receiveSaveConfirmation" (text id) to all          the host has written that profile
+//   "receiveSaveRefusal" (text reason)  to the sender   the host refused or could not write a save
 //   "sendPlayerData" ()                 to all          the host collects every profile (autosave)
 //   "receiveDataFromPlayer" (record)    to the master   each device's answer; stored, not confirmed
 //
@@ -41,9 +42,14 @@
 //
 // Saving: onDataSave lets every component write its state into the current records, then the host
 // replaces the matching entries of the world and rewrites the world file; a save is confirmed
-// (onSaveConfirm, and "receiveSaveConfirmation" to a client) only once the file is written. Until
+// (onSaveConfirm, and "receiveSaveConfirmation" to a client) only once the file is written. The
+// host answers every client's save: a save it refuses or cannot write gets "receiveSaveRefusal"
+// with the reason, and a client that hears nothing within saveAnswerTimeout gives up waiting. Either
+// way the client's buttons come back and the reason shows as a notification. Until
 // the local character has been spawned in this scene nothing holds the profile's items, so a save
 // then keeps the inventory, clothing and hotbar it has instead of taking the empty ones.
+class PlayerController;
+
 class SaveLoadManager final : public SaveEvents, public net::RpcHandlers {
 public:
     static inline engine::DeviceLocal<engine::Ref<SaveLoadManager>> instance;
@@ -54,6 +60,7 @@ public:
     std::string pref_playerGO = "pref_playerGO";  // the networked character's prefab
     engine::Ref<SaveUI> saveUI;               // found on the same object at creation
     const SaveData* debugData = nullptr;      // SaveData::current(), refreshed every frame; for inspection
+    float saveAnswerTimeout = 20.0f;          // seconds a client waits for the host's answer to a save
 
     SaveLoadManager();
 
@@ -81,7 +88,9 @@ public:
     // The instance-id counter and the clock from the world.
     engine::Status loadServerData();
     // Creates (or moves) the local character and restores it from the current profile; any error
-    // disconnects.
+    // disconnects. Nothing happens before the profile is there, and a second call in the frame of a
+    // spawn does nothing (the new character registers itself only when it starts). An item record
+    // of the profile that does not read is skipped and logged; a pose with no meaning stands.
     void spawnPlayer();
     // Sends the argument-less "sendPlayerData" to all.
     void requestDataFromPlayers();
@@ -97,7 +106,9 @@ public:
 protected:
     // Resolves the player id, finds saveUI, publishes itself, disables the spawn button.
     void awake() override;
-    // Host: loads the world's server values and its own profile. Client: asks the host.
+    // Host: loads the world's server values and its own profile; when the world's values cannot be
+    // restored it shows the failure on the spawn button, offers no spawn and leaves the room.
+    // Client: asks the host.
     void start() override;
     void update() override;
 
@@ -110,19 +121,27 @@ private:
     // The id a player may store profiles under; binds an unbound player to `playerId`.
     bool bind(const net::Player& sender, const std::string& playerId);
     bool mayStore(const net::Player& sender, const std::optional<std::string>& playerId, std::string_view call) const;
-    // A profile read from a received record, or none (logged).
+    // A profile read from a received record, its item records included, or none (logged).
     std::optional<PlayerProfile> readRecord(const engine::ObjectArray& record, const net::Player& sender,
                                             std::string_view call) const;
+    // Host: tells the client whose save it refused why.
+    void refuseSave(const net::Player& sender, const std::string& reason);
+    // Client: the save is over without a confirmation; the buttons come back and the reason shows.
+    void saveNotDone(const std::string& reason);
 
     void sendPlayerDataRpc(const std::string& playerId, const net::RpcInfo& info);
     void collectPlayerDataRpc(const net::RpcInfo& info);
     void receivePlayerData(const engine::ObjectArray& record, const net::RpcInfo& info);
     void saveDataForPlayer(const engine::ObjectArray& record, const net::RpcInfo& info);
     void receiveSaveConfirmation(const std::string& playerId, const net::RpcInfo& info);
+    void receiveSaveRefusal(const std::string& reason, const net::RpcInfo& info);
     void receiveDataFromPlayer(const engine::ObjectArray& record, const net::RpcInfo& info);
 
     engine::Ref<net::NetworkView> view_;
     std::map<std::int32_t, std::string> boundIds_;  // host: the id each player asked for first
     bool profileReady_ = false;     // PlayerProfile::current() holds this player's profile
     bool characterRestored_ = false;  // the local character has been restored from it in this scene
+    std::optional<double> saveDeadline_;  // client: when a save still unanswered is given up
+    int spawnFrame_ = -1;                 // the frame of the last spawn
+    engine::Ref<PlayerController> made_;  // the character this manager made, until it registers
 };

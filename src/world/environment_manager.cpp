@@ -1,11 +1,14 @@
 // EnvironmentManager: see environment_manager.h.
 #include "world/environment_manager.h"
 
+#include <cmath>
+
 #include "data/save/save_data.h"
 #include "data/save_load/save_events.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "net/client.h"
+#include "net/senders.h"
 
 void EnvironmentManager::awake() { instance = engine::Ref<EnvironmentManager>(this); }
 
@@ -24,4 +27,8 @@ void EnvironmentManager::SyncServerTime() {
 
 void EnvironmentManager::SaveTime() { SaveData::current().serverData.time = time; }
 
-void EnvironmentManager::SyncTime(float hours) { time = hours; }
+void EnvironmentManager::SyncTime(float hours, const net::RpcInfo& info) {
+    if (!sentByMaster(info, "SyncTime")) return;
+    if (!std::isfinite(hours)) return engine::logError("Refused \"SyncTime\": the hour is not a finite number");
+    time = hours;
+}

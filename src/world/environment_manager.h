@@ -30,6 +30,7 @@ protected:
     void start() override;
 
 private:
-    // "SyncTime" from the master: the clock takes its hour.
-    void SyncTime(float hours);
+    // "SyncTime": the clock takes the hour, when the room's master sent it and it is a finite
+    // number; anything else is refused and logged.
+    void SyncTime(float hours, const net::RpcInfo& info);
 };

@@ -129,18 +129,23 @@ TEST_F(RoomTest, AClientThatHasNoProfileYetSendsNoSave) {
     EXPECT_TRUE(h.errors.empty()) << h.errors.front();
 }
 
-TEST_F(RoomTest, AWorldFileThatCannotBeWrittenIsNotConfirmed) {
+TEST_F(RoomTest, AWorldFileThatCannotBeWrittenIsNotConfirmedAndTheClientHearsWhy) {
     GameDevice& h = host({}, "no/such/world");
     GameDevice& a = join("alice");
     spawn(a);
-    int hostConfirms = 0;
+    int hostConfirms = 0, clientConfirms = 0;
     h.run([&] { SaveLoadManager::instance->get()->onSaveConfirm.add([&] { ++hostConfirms; }); });
+    a.run([&] { SaveLoadManager::instance->get()->onSaveConfirm.add([&] { ++clientConfirms; }); });
     ASSERT_TRUE(press(a, "SaveButton"));
     pump();
     EXPECT_TRUE(anyContains(h.errors, "The world could not be saved"));
     EXPECT_EQ(hostConfirms, 0);
-    EXPECT_EQ(a.label("SaveButtonText"), "Saving...") << "no confirmation came";
-    EXPECT_FALSE(a.interactable("SaveButton"));
+    EXPECT_EQ(clientConfirms, 0);
+    EXPECT_EQ(a.label("SaveButtonText"), "Save") << "the refusal gives the buttons back";
+    EXPECT_EQ(a.label("LeaveButtonText"), "Leave server");
+    EXPECT_TRUE(a.interactable("SaveButton"));
+    EXPECT_TRUE(a.interactable("LeaveButton"));
+    EXPECT_EQ(a.label("NotificationText"), "Not saved: the host could not write the world");
 }
 
 TEST_F(RoomTest, ADeadCharacterIsHiddenWhereItsRagdollCannotBeShown) {

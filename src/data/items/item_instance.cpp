@@ -37,27 +37,40 @@ engine::ObjectArray ItemInstance::SerializeData() const {
     return record;
 }
 
-void ItemInstance::ReadRecord(const engine::ObjectArray& record) {
+namespace {
+
+struct RecordFields {
+    const std::int32_t* instanceId;    // null: none, a new id is drawn
+    const engine::ObjectArray* extra;  // null: none
+};
+
+RecordFields readFields(const engine::ObjectArray& record) {
     if (record.size() < 3)
         throw ItemDataError("item record: " + std::to_string(record.size()) +
                             " elements; at least three are needed");
+    RecordFields fields{nullptr, nullptr};
     const engine::Value& id = record[1];
-    if (id.isNone()) {
-        instanceId = InstanceIdsManager::getId();
-    } else if (const std::int32_t* saved = id.getIf<std::int32_t>()) {
-        instanceId = *saved;
-    } else {
+    if (!id.isNone() && !(fields.instanceId = id.getIf<std::int32_t>()))
         throw ItemDataError("item record: element 1 (instance id) is " + kindOf(id) + ", not an int");
-    }
     const engine::Value& extra = record[2];
-    if (extra.isNone()) {
-        ApplyExtraData(nullptr);
-    } else if (const engine::ObjectArray* data = extra.getIf<engine::ObjectArray>()) {
-        ApplyExtraData(data);
-    } else {
+    if (!extra.isNone() && !(fields.extra = extra.getIf<engine::ObjectArray>()))
         throw ItemDataError("item record: element 2 (extra data) is " + kindOf(extra) +
                             ", not an object array");
-    }
+    return fields;
+}
+
+}  // namespace
+
+void ItemInstance::ReadRecord(const engine::ObjectArray& record) {
+    const RecordFields fields = readFields(record);
+    instanceId = fields.instanceId ? *fields.instanceId : InstanceIdsManager::getId();
+    ApplyExtraData(fields.extra);
+}
+
+void ItemInstance::CheckRecord(const engine::ObjectArray& record, const Item& definition) {
+    const RecordFields fields = readFields(record);
+    if (const auto* gun = dynamic_cast<const GunItem*>(&definition)) readRounds(fields.extra, gun->maxAmmo);
+    else if (const auto* mag = dynamic_cast<const magItem*>(&definition)) readRounds(fields.extra, mag->maxAmmo);
 }
 
 GunInstance::GunInstance(std::shared_ptr<const GunItem> definition) : ItemInstance(definition) {

@@ -47,6 +47,9 @@ public:
     // Restores the instance id and the extra data from a record (at least three elements). Throws
     // ItemDataError on a malformed record; the instance may then be partly read and is discarded.
     void ReadRecord(const engine::ObjectArray& record);
+    // Throws ItemDataError where ReadRecord of an instance of `definition` would, and changes
+    // nothing: no instance id is drawn.
+    static void CheckRecord(const engine::ObjectArray& record, const Item& definition);
 
     const std::shared_ptr<const Item> item;  // may be null; never changes
     // Drawn from InstanceIdsManager at construction; replaced by the saved id when read from a record.

@@ -212,7 +212,10 @@ std::shared_ptr<ItemInstance> itemsDatabase::ConstructItemInstance(std::shared_p
     return std::shared_ptr<ItemInstance>(new ItemInstance(std::move(definition)));
 }
 
-std::shared_ptr<ItemInstance> itemsDatabase::deserializeData(const engine::ObjectArray& record) {
+namespace {
+
+// The definition a record names; null when element 0 is none or names no definition.
+std::shared_ptr<const Item> definitionOf(const engine::ObjectArray& record) {
     if (record.empty()) throw ItemDataError("item record is empty");
     const engine::Value& id = record[0];
     if (id.isNone()) return nullptr;
@@ -220,7 +223,22 @@ std::shared_ptr<ItemInstance> itemsDatabase::deserializeData(const engine::Objec
     if (!text)
         throw ItemDataError(std::string("item record: element 0 (item id) is ") + engine::Value::kindName(id.kind()) +
                             ", not text");
-    auto definition = getItemById(*text);
+    return itemsDatabase::getItemById(*text);
+}
+
+const engine::ObjectArray& recordArray(const engine::Value& record) {
+    if (record.isNone()) throw ItemDataError("item record is absent");
+    const engine::ObjectArray* array = record.getIf<engine::ObjectArray>();
+    if (!array)
+        throw ItemDataError(std::string("item record is ") + engine::Value::kindName(record.kind()) +
+                            ", not an object array");
+    return *array;
+}
+
+}  // namespace
+
+std::shared_ptr<ItemInstance> itemsDatabase::deserializeData(const engine::ObjectArray& record) {
+    auto definition = definitionOf(record);
     if (!definition) return nullptr;
     auto instance = ConstructItemInstance(std::move(definition));
     instance->ReadRecord(record);
@@ -228,10 +246,27 @@ std::shared_ptr<ItemInstance> itemsDatabase::deserializeData(const engine::Objec
 }
 
 std::shared_ptr<ItemInstance> itemsDatabase::deserializeData(const engine::Value& record) {
-    if (record.isNone()) throw ItemDataError("item record is absent");
-    const engine::ObjectArray* array = record.getIf<engine::ObjectArray>();
-    if (!array)
-        throw ItemDataError(std::string("item record is ") + engine::Value::kindName(record.kind()) +
-                            ", not an object array");
-    return deserializeData(*array);
+    return deserializeData(recordArray(record));
+}
+
+std::vector<std::shared_ptr<ItemInstance>> itemsDatabase::deserializeEach(const engine::ObjectArray& records,
+                                                                          std::string_view list) {
+    std::vector<std::shared_ptr<ItemInstance>> items;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].isNone()) continue;
+        try {
+            if (std::shared_ptr<ItemInstance> item = deserializeData(records[i])) items.push_back(std::move(item));
+        } catch (const ItemDataError& e) {
+            engine::logError(std::string(list) + ": item " + std::to_string(i) + " is skipped: " + e.what());
+        }
+    }
+    return items;
+}
+
+void itemsDatabase::checkRecords(const engine::ObjectArray& records) {
+    for (const engine::Value& element : records) {
+        if (element.isNone()) continue;
+        const engine::ObjectArray& record = recordArray(element);
+        if (const auto definition = definitionOf(record)) ItemInstance::CheckRecord(record, *definition);
+    }
 }

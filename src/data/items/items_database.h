@@ -44,6 +44,15 @@ public:
     static std::shared_ptr<ItemInstance> deserializeData(const engine::ObjectArray& record);
     static std::shared_ptr<ItemInstance> deserializeData(const engine::Value& record);
 
+    // The owned items of a list of records (an inventory, the worn clothing), in order. None
+    // elements and records naming no definition give nothing; a record that does not read is
+    // skipped and logged, naming `list`, so the rest still arrives.
+    static std::vector<std::shared_ptr<ItemInstance>> deserializeEach(const engine::ObjectArray& records,
+                                                                      std::string_view list);
+    // Throws ItemDataError for the first element of the list, other than none, that deserializeData
+    // would refuse. Makes nothing and draws no instance id.
+    static void checkRecords(const engine::ObjectArray& records);
+
 protected:
     // Problems are in the log; the definitions that loaded are usable.
     void awake() override;

@@ -1,5 +1,5 @@
 // Sender checks: see senders.h.
-#include "player/senders.h"
+#include "net/senders.h"
 
 #include <string>
 
