@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "data/save/save_data.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/driver/driver.h"
 #include "engine/game_object.h"
 #include "engine/input/input.h"
 #include "engine/render/renderers.h"
@@ -378,6 +381,83 @@ TEST_F(ItemDrag, APressReleasedEarlyOrJumpingAwayStartsNoDragAndADropOnNoSlotPut
     run([] { InventoryManager::instance->get()->setInventoryActive(false); });
     press(inventorySlot);
     EXPECT_FALSE(hud.dragPending) << "no drag while the inventory is closed";
+}
+
+TEST_F(Hud, TheDriverReadsTheSpawnedCharactersStatsAndReachesTheGameMenu) {
+    ASSERT_NE(player, nullptr);
+    run([&] {
+        player->takeDamage(30, true);
+        player->SetThirst(48.0f);
+    });
+    engine::Driver driver(game.device());
+    struct Case {
+        const char* control;
+        const char* text;
+    };
+    for (const Case& c : {Case{"HealthPercentage", "70"}, Case{"HungerPercentage", "100"},
+                          Case{"ThirstPercentage", "48"}, Case{"InfectionPercentage", "100"},
+                          Case{"ArmorPercentage", "0"}, Case{"ServerNameText", "Playing on solo server"}}) {
+        std::string text;
+        ASSERT_TRUE(driver.readText(c.control, text)) << c.control;
+        EXPECT_EQ(text, c.text) << c.control;
+    }
+    bool shown = true;
+    ASSERT_TRUE(driver.isShown("StartScreen", shown));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(driver.press("SaveButton")) << "nothing covers the game menu";
+}
+
+// Every element shown on the display, with its object.
+std::vector<std::pair<engine::GameObject*, engine::Rect>> shownElements(GameDevice& d) {
+    return d.run([&] {
+        std::vector<std::pair<engine::GameObject*, engine::Rect>> out;
+        for (const char* root : {"PlayerCanvas", "MinimapCanvas"})
+            for (engine::GameObject* o : d.object(root)->hierarchy(false)) {
+                auto* rect = o->getComponent<engine::RectTransform>();
+                auto* canvas = o->getComponentInParent<engine::Canvas>();
+                if (rect && canvas && canvas->shown()) out.emplace_back(o, rect->screenRect());
+            }
+        return out;
+    });
+}
+
+TEST_F(Hud, TheLayoutStaysOnScreenAtEveryWindowShapeAndEachShownControlHasItsOwnName) {
+    run([] {
+        PlayerCanvas& hud = *PlayerCanvas::instance->get();
+        hud.SetGunsHud(true);
+        hud.SetMinimap(true);
+        hud.updateInteractDisplay("Pick up");
+        for (const effect& e : hud.allEffects) hud.SetEffect(e.type, true);
+        hud.startScreen->setActive(true);
+    });
+    std::set<const engine::GameObject*> copies;
+    for (const effect& e : canvas().allEffects) copies.insert({e.panel.get(), e.detailedPanel.get()});
+    auto insideCopy = [&](const engine::GameObject* o) {
+        for (const engine::GameObject* p = o->parentObject(); p; p = p->parentObject())
+            if (copies.contains(p)) return true;
+        return false;
+    };
+    const glm::ivec2 windows[] = {{1920, 1080}, {1280, 720}, {2400, 1080}, {1024, 768}, {3840, 2160}};
+    for (glm::ivec2 window : windows) {
+        run([&] { engine::input().setScreenSize(window.x, window.y); });
+        frames(1);  // the scaler fits the canvas, the layout groups place their rows
+        const engine::Rect screen{{0.0f, 0.0f}, glm::vec2(window)};
+        std::set<std::string> names;
+        for (const auto& [object, rect] : shownElements(game)) {
+            const std::string where = object->name() + " at " + std::to_string(window.x) + "x" + std::to_string(window.y);
+            // The parts of an effect's icon and box keep their template's names: the driver reaches
+            // them under the copy, whose name is its own.
+            if (insideCopy(object)) continue;
+            EXPECT_TRUE(names.insert(object->name()).second) << "two shown objects named " << where;
+            EXPECT_TRUE(screen.contains(rect.min + glm::vec2(0.5f)) && screen.contains(rect.max() - glm::vec2(0.5f)))
+                << where << ": " << rect.min.x << "," << rect.min.y << " size " << rect.size.x << "," << rect.size.y;
+        }
+        EXPECT_GT(names.size(), 40u);
+    }
+    engine::Driver driver(game.device());
+    std::string title;
+    ASSERT_TRUE(driver.readText({"Title", "EffectDetail" + std::to_string(static_cast<int>(EffectType::fever))}, title));
+    EXPECT_EQ(title, "Fever");
 }
 
 TEST_F(Hud, TheServerTextsNameTheRoomAndTheIsland) {
