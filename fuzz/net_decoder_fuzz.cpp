@@ -31,7 +31,8 @@ void roundTrip(net::ByteView bytes, Decode decode) {
 class NullOutput final : public net::ServerOutput {
 public:
     void send(net::ConnectionId, net::ByteView, net::Delivery) override {}
-    void close(net::ConnectionId) override {}
+    std::size_t queuedBytes(net::ConnectionId) const override { return 0; }
+    void close(net::ConnectionId, net::CloseMode) override {}
 };
 
 }  // namespace
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.roomBufferCalls = 64;
     net::RoomServer server(settings, output, log);
     for (net::ConnectionId id : {1u, 2u}) {
-        server.connected(id);
+        server.connected(id, "fuzz");
         server.received(id, net::encode(net::toServer::Hello{net::kProtocolVersion, "1.0", "p"}));
         net::toServer::CreateRoom room;
         room.name = "r";

@@ -23,15 +23,30 @@ Stops cleanly on SIGINT or SIGTERM.
   --game-version TEXT         refuse clients of any other game version (default: accept all,
                               rooms of different versions stay apart)
   --max-clients N             connections at once (default 256)
+  --max-clients-per-address N connections at once from one IP address (default 8)
   --max-rooms N               rooms at once (default 1000)
   --max-players N             players per room, 1..255 (default 32)
   --max-message-bytes N       largest message a client may send (default 65536)
   --max-messages-per-second N sustained messages per client (default 600)
   --message-burst N           messages a client may send at once (default 2000)
-  --room-buffer-calls N       cached objects and buffered calls per room (default 20000)
-  --room-buffer-bytes N       bytes of them per room (default 16777216)
+  --max-bytes-per-second N    sustained bytes per client (default 1048576)
+  --byte-burst N              bytes a client may send at once, at least the largest
+                              message (default 4194304)
+  --answer-bytes-per-second N bytes the service may send per second because of one client:
+                              its relayed calls, room lists and room replays (default 8388608);
+                              a lobby or join request past it is answered "busy"
+  --answer-byte-burst N       bytes of that it may use at once (default 16777216)
+  --max-queued-bytes N        bytes waiting for a client that does not read before it is dropped;
+                              more than --room-buffer-bytes (default 25165824)
+  --room-buffer-calls N       cached objects and buffered calls per room (default 20000); each
+                              player may hold its share: this over the room's player places
+  --room-buffer-bytes N       bytes of them per room (default 16777216), shared the same way
+  --cache-budget-bytes N      bytes of cached calls of all rooms together (default 268435456)
   --peer-timeout-ms N         drop a client silent this long (default 10000)
+  --handshake-timeout-ms N    drop a peer that does not finish connecting (default 3000)
   --hello-timeout N           seconds a new connection has to introduce itself (default 10)
+  --idle-timeout N            seconds a connected client may send nothing (default 60; the
+                              game keeps its connection alive at a quarter of this)
   --help                      this text
 )";
 
@@ -73,6 +88,29 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             ok = value.size() <= net::kMaxGameVersion;
         } else if (arg == "--max-clients") {
             ok = parseNumber<std::size_t>(value, options.server.maxConnections, 1, 4000);
+        } else if (arg == "--max-clients-per-address") {
+            ok = parseNumber<std::size_t>(value, options.server.maxConnectionsPerAddress, 1, 4000);
+        } else if (arg == "--max-bytes-per-second") {
+            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
+            options.server.bytesPerSecond = static_cast<double>(size);
+        } else if (arg == "--byte-burst") {
+            ok = parseNumber<std::size_t>(value, size, 256, std::size_t{1} << 40);
+            options.server.byteBurst = static_cast<double>(size);
+        } else if (arg == "--answer-bytes-per-second") {
+            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
+            options.server.answerBytesPerSecond = static_cast<double>(size);
+        } else if (arg == "--answer-byte-burst") {
+            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
+            options.server.answerByteBurst = static_cast<double>(size);
+        } else if (arg == "--max-queued-bytes") {
+            ok = parseNumber<std::size_t>(value, options.server.maxQueuedBytes, 1024, std::size_t{1} << 40);
+        } else if (arg == "--cache-budget-bytes") {
+            ok = parseNumber<std::size_t>(value, options.server.cacheBudgetBytes, 0, std::size_t{1} << 40);
+        } else if (arg == "--handshake-timeout-ms") {
+            ok = parseNumber<std::uint32_t>(value, options.host.handshakeTimeoutMs, 100, 600000);
+        } else if (arg == "--idle-timeout") {
+            ok = parseNumber<std::size_t>(value, size, 1, 86400);
+            options.server.idleTimeoutSeconds = static_cast<double>(size);
         } else if (arg == "--max-rooms") {
             ok = parseNumber<std::size_t>(value, options.server.maxRooms, 1, 1000000);
         } else if (arg == "--max-players") {
@@ -104,7 +142,18 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             return false;
         }
     }
+    if (options.server.byteBurst < static_cast<double>(options.server.maxMessageBytes)) {
+        std::fprintf(stderr, "korvalis-rooms: --byte-burst must be at least --max-message-bytes\n");
+        return false;
+    }
+    if (options.server.maxQueuedBytes <= options.server.roomBufferBytes + options.server.maxMessageBytes) {
+        std::fprintf(stderr,
+                     "korvalis-rooms: --max-queued-bytes must be more than --room-buffer-bytes and one message, "
+                     "or a player joining a full room could not be sent its replay\n");
+        return false;
+    }
     options.host.maxPeers = options.server.maxConnections + 16;  // so the service can say it is full
+    options.host.maxPeersPerAddress = options.server.maxConnectionsPerAddress + 1;  // one more to say why
     options.host.maxPacketBytes = std::max<std::size_t>(1024 * 1024, options.server.maxMessageBytes * 4);
     return true;
 }

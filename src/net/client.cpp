@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/prefabs.h"
 #include "engine/scenes.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "net/enet_transport.h"
 #include "net/network_view.h"
@@ -20,14 +21,7 @@ namespace {
 
 engine::DeviceLocal<Client> perDevice;
 
-// Cuts a text to at most `max` bytes without splitting a UTF-8 sequence.
-std::string fitText(std::string text, std::size_t max) {
-    if (text.size() <= max) return text;
-    std::size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
-}
+double deviceTime() { return engine::currentTime().unscaledTimeAsDouble(); }
 
 std::string describeArgs(const engine::ObjectArray& args) {
     std::string out = "(";
@@ -83,8 +77,11 @@ Client& Client::current() { return perDevice.get(); }
 // ---- Settings ---------------------------------------------------------------------------------
 
 void Client::setNickName(std::string name) {
-    if (name.size() > kMaxNickName) engine::logWarning("Nick name cut to " + std::to_string(kMaxNickName) + " bytes");
-    nickName_ = fitText(std::move(name), kMaxNickName);
+    // A typed name may hold anything; the service takes clean UTF-8 without control characters.
+    nickName_ = cleanText(name, kMaxNickName);
+    if (nickName_ != name)
+        engine::logWarning("Nick name cut to " + std::to_string(kMaxNickName) +
+                           " bytes of printable UTF-8: " + nickName_);
     if (room_)
         for (Player& p : room_->players_)
             if (p.isLocal) p.nickName = nickName_;
@@ -163,6 +160,7 @@ void Client::disconnect() {
     state_ = ClientState::Disconnected;
     inLobby_ = false;
     helloSent_ = false;
+    keepAliveSeconds_ = 0;
     disconnectCause_ = DisconnectCause::DisconnectByClientLogic;
     disconnectReason_.clear();
     later([this] { onDisconnected.raise(DisconnectCause::DisconnectByClientLogic); });
@@ -178,6 +176,7 @@ void Client::connectionLost(DisconnectCause transportCause) {
     state_ = ClientState::Disconnected;
     inLobby_ = false;
     helloSent_ = false;
+    keepAliveSeconds_ = 0;
     disconnectCause_ = cause;
     engine::logInfo(std::string("Disconnected from the room service: ") + causeName(cause) +
                     (disconnectReason_.empty() ? "" : ": " + disconnectReason_));
@@ -212,7 +211,9 @@ template <class M>
 bool Client::sendMessage(const M& message, Delivery delivery) {
     if (!connection_) return false;
     encode(message, sendBuffer_);
-    return connection_->send(sendBuffer_, delivery);
+    if (!connection_->send(sendBuffer_, delivery)) return false;
+    lastSentAt_ = deviceTime();
+    return true;
 }
 
 // Sends what the last frame queued, delivers what arrived, then sends the answers the handlers
@@ -227,6 +228,8 @@ void Client::service() {
     if (connection_) connection_->poll(*events_);
     retired_.clear();
     flushHeld();
+    if (connection_ && keepAliveSeconds_ > 0 && deviceTime() - lastSentAt_ >= keepAliveSeconds_)
+        sendMessage(toServer::KeepAlive{});
     if (connection_) connection_->flush();
 }
 
@@ -256,11 +259,12 @@ bool Client::refuseRoomRequest(bool create, RoomError code, const std::string& m
 std::string Client::checkRoomRequest(const std::string& name, const RoomOptions* options) const {
     if (name.empty()) return "the room needs a name";
     if (name.size() > kMaxRoomName) return "the room name is longer than " + std::to_string(kMaxRoomName) + " bytes";
+    if (std::string problem = textProblem(name); !problem.empty()) return "the room name: " + problem;
     if (!options) return {};
     if (std::string problem = checkRoomProperties(options->customRoomProperties); !problem.empty()) return problem;
     if (options->customRoomPropertiesForLobby.size() > kMaxProperties) return "too many lobby properties";
     for (const std::string& key : options->customRoomPropertiesForLobby)
-        if (key.empty() || key.size() > kMaxPropertyKey) return "bad lobby property key \"" + key + "\"";
+        if (key.empty() || key.size() > kMaxPropertyKey || !textProblem(key).empty()) return "bad lobby property key";
     return {};
 }
 
@@ -389,9 +393,10 @@ void Client::clearRoom() {
 // ---- Incoming messages ------------------------------------------------------------------------
 
 template <>
-void Client::on(toClient::Welcome&) {
+void Client::on(toClient::Welcome& m) {
     if (state_ != ClientState::Connecting) return;
     state_ = ClientState::ConnectedToMaster;
+    keepAliveSeconds_ = m.keepAliveMs / 1000.0;
     onConnectedToMaster.raise();
 }
 

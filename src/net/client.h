@@ -208,6 +208,10 @@ private:
     // Closed connections, kept until the poll that may still be running on one of them returns.
     std::vector<std::unique_ptr<ClientConnection>> retired_;
     bool helloSent_ = false;
+    // The service closes a connection it hears nothing from; this client sends a KeepAlive when it
+    // has sent nothing for the interval the service's welcome gave (0: not welcomed yet).
+    double keepAliveSeconds_ = 0;
+    double lastSentAt_ = 0;  // device time (unscaled) of the last message sent
     std::unique_ptr<Events> events_;
     std::unique_ptr<Room> room_;
     std::int32_t localActor_ = 0;

@@ -57,6 +57,32 @@ bool parseAddress(const std::string& text, std::uint16_t defaultPort, ENetAddres
     return true;
 }
 
+// Bytes of a peer's packets that ENet still holds (queued, or sent and not yet acknowledged). ENet
+// frees a packet once it is done with it, possibly after the peer is gone, so the tally is freed by
+// whichever comes last: the peer's end or its last packet.
+struct Tally {
+    std::size_t bytes = 0;
+    std::size_t packets = 0;
+    bool orphan = false;  // its peer is gone
+};
+
+void packetFreed(ENetPacket* packet) {
+    auto* tally = static_cast<Tally*>(packet->userData);
+    if (!tally) return;
+    tally->bytes -= packet->dataLength;
+    if (--tally->packets == 0 && tally->orphan) delete tally;
+}
+
+void retire(Tally* tally) {
+    if (tally->packets == 0) delete tally;
+    else tally->orphan = true;
+}
+
+bool isHandshaking(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
 void* idToData(ConnectionId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 ConnectionId dataToId(void* data) { return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(data)); }
 
@@ -67,8 +93,14 @@ ConnectionId dataToId(void* data) { return static_cast<ConnectionId>(reinterpret
 struct EnetServerHost::Impl {
     struct Peer {
         ENetPeer* peer = nullptr;
+        Tally* tally = new Tally;
         Bytes batch[kChannels];
         bool dirty = false;
+
+        Peer() = default;
+        Peer(const Peer&) = delete;
+        Peer& operator=(const Peer&) = delete;
+        ~Peer() { retire(tally); }
     };
 
     ENetHost* host = nullptr;
@@ -77,6 +109,8 @@ struct EnetServerHost::Impl {
     ConnectionId nextId = 1;
     std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
     std::uint32_t peerTimeoutMs = 10000;
+    std::uint32_t handshakeTimeoutMs = 3000;
+    double handshakesCheckedAt = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     void sendBatch(Peer& p, std::size_t channel) {
@@ -84,7 +118,13 @@ struct EnetServerHost::Impl {
         if (batch.empty()) return;
         ENetPacket* packet =
             enet_packet_create(batch.data(), batch.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (packet && enet_peer_send(p.peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+        if (packet) {
+            packet->userData = p.tally;
+            packet->freeCallback = packetFreed;
+            p.tally->bytes += packet->dataLength;
+            ++p.tally->packets;
+            if (enet_peer_send(p.peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+        }
         batch.clear();
     }
     void sendBatches(Peer& p) {
@@ -127,8 +167,12 @@ bool EnetServerHost::open(const EnetHostSettings& settings, std::string& error) 
     // Bursts from many players at once must not overflow the socket while a round is handled.
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    // ENet refuses the connect of an address that already holds this many peers (half-open ones
+    // included) before the service hears of it.
+    if (settings.maxPeersPerAddress > 0) impl_->host->duplicatePeers = settings.maxPeersPerAddress;
     impl_->batchBytes = std::min<std::size_t>(impl_->batchBytes, settings.maxPacketBytes / 2);
     impl_->peerTimeoutMs = settings.peerTimeoutMs;
+    impl_->handshakeTimeoutMs = settings.handshakeTimeoutMs;
     return true;
 }
 
@@ -153,13 +197,24 @@ void EnetServerHost::send(ConnectionId connection, ByteView message, Delivery de
     }
 }
 
-void EnetServerHost::close(ConnectionId connection) {
+std::size_t EnetServerHost::queuedBytes(ConnectionId connection) const {
+    auto it = impl_->peers.find(connection);
+    if (it == impl_->peers.end()) return 0;
+    const Impl::Peer& p = it->second;
+    return p.tally->bytes + p.batch[0].size() + p.batch[1].size();
+}
+
+void EnetServerHost::close(ConnectionId connection, CloseMode mode) {
     auto it = impl_->peers.find(connection);
     if (it == impl_->peers.end()) return;
     Impl::Peer& p = it->second;
-    impl_->sendBatches(p);
     p.peer->data = nullptr;  // events of this peer are not the server's business any more
-    enet_peer_disconnect_later(p.peer, kClosedOnPurpose);
+    if (mode == CloseMode::DiscardQueued) {
+        enet_peer_disconnect(p.peer, kClosedOnPurpose);  // drops what waits for it
+    } else {
+        impl_->sendBatches(p);
+        enet_peer_disconnect_later(p.peer, kClosedOnPurpose);
+    }
     impl_->peers.erase(it);
 }
 
@@ -182,7 +237,9 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
                 event.peer->data = idToData(id);
                 enet_peer_timeout(event.peer, 0, impl_->peerTimeoutMs, impl_->peerTimeoutMs);
                 impl_->peers[id].peer = event.peer;
-                server.connected(id);
+                char host[64] = {};
+                if (enet_address_get_host_ip(&event.peer->address, host, sizeof host) != 0) host[0] = '\0';
+                server.connected(id, host);
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
@@ -208,6 +265,16 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
             case ENET_EVENT_TYPE_NONE: break;
         }
         got = enet_host_check_events(impl_->host, &event);
+    }
+    // A peer that never finishes connecting would hold its slot for ENet's default 30 s: once it is
+    // seen half-open, it gets the short handshake timeout instead (ENet frees it silently then).
+    if (server.time() - impl_->handshakesCheckedAt >= 0.1) {
+        impl_->handshakesCheckedAt = server.time();
+        for (std::size_t i = 0; i < impl_->host->peerCount; ++i) {
+            ENetPeer& peer = impl_->host->peers[i];
+            if (isHandshaking(peer) && peer.timeoutMaximum != impl_->handshakeTimeoutMs)
+                enet_peer_timeout(&peer, 0, impl_->handshakeTimeoutMs, impl_->handshakeTimeoutMs);
+        }
     }
     // Hand the answers to ENet; the next service() sends them as its first step. ENet walks every
     // peer slot on each send, so one walk per round instead of two keeps the relay quick.

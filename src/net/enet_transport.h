@@ -17,6 +17,8 @@ struct EnetHostSettings {
     std::uint16_t port = 5055;  // 0: any free port (see EnetServerHost::port)
     std::size_t maxPeers = 256 + 16;  // ENet walks the whole peer table on every send: keep it near what is used
     std::uint32_t peerTimeoutMs = 10000;  // a client that stops answering is dropped after this
+    std::uint32_t handshakeTimeoutMs = 3000;  // a peer that never finishes connecting frees its slot after this
+    std::size_t maxPeersPerAddress = 0;       // peers ENet accepts from one address (0: no limit)
     std::size_t maxPacketBytes = 1024 * 1024;
 };
 
@@ -41,7 +43,8 @@ public:
     void flush();
 
     void send(ConnectionId connection, ByteView message, Delivery delivery) override;
-    void close(ConnectionId connection) override;
+    std::size_t queuedBytes(ConnectionId connection) const override;
+    void close(ConnectionId connection, CloseMode mode) override;
 
 private:
     struct Impl;

@@ -11,7 +11,9 @@ namespace {
 
 struct Pipe {
     ConnectionId id = 0;
+    std::string address;
     std::deque<Bytes> toClient;
+    std::size_t queuedBytes = 0;  // of toClient
     bool accepted = false;          // the server has seen the connect
     bool connectReported = false;
     bool serverClosed = false;
@@ -35,8 +37,10 @@ struct MemoryRoomService::Shared {
 
 class MemoryRoomService::Connection final : public ClientConnection {
 public:
-    explicit Connection(std::shared_ptr<Shared> shared) : shared_(std::move(shared)), pipe_(std::make_shared<Pipe>()) {
+    Connection(std::shared_ptr<Shared> shared, std::string address)
+        : shared_(std::move(shared)), pipe_(std::make_shared<Pipe>()) {
         pipe_->id = shared_->nextId++;
+        pipe_->address = std::move(address);
         shared_->toServer.push_back({Shared::Event::Kind::Connect, pipe_, {}});
     }
     ~Connection() override { close(); }
@@ -58,6 +62,7 @@ public:
         while (!pipe_->toClient.empty() && !pipe_->clientClosed) {
             Bytes message = std::move(pipe_->toClient.front());
             pipe_->toClient.pop_front();
+            pipe_->queuedBytes -= message.size();
             events.onMessage(message);
         }
         if (pipe_->clientClosed || pipe_->disconnectReported) return;
@@ -89,11 +94,21 @@ public:
         auto it = shared_.open.find(connection);
         if (it == shared_.open.end() || it->second->clientClosed) return;
         it->second->toClient.emplace_back(message.begin(), message.end());
+        it->second->queuedBytes += message.size();
     }
 
-    void close(ConnectionId connection) override {
+    std::size_t queuedBytes(ConnectionId connection) const override {
+        auto it = shared_.open.find(connection);
+        return it == shared_.open.end() ? 0 : it->second->queuedBytes;
+    }
+
+    void close(ConnectionId connection, CloseMode mode) override {
         auto it = shared_.open.find(connection);
         if (it == shared_.open.end()) return;
+        if (mode == CloseMode::DiscardQueued) {
+            it->second->toClient.clear();
+            it->second->queuedBytes = 0;
+        }
         it->second->serverClosed = true;
         shared_.open.erase(it);
     }
@@ -125,11 +140,13 @@ Connector MemoryRoomService::connector() {
             error = "the in-memory room service is gone";
             return nullptr;
         }
-        return std::make_unique<Connection>(std::move(shared));
+        return std::make_unique<Connection>(std::move(shared), "local");
     };
 }
 
-std::unique_ptr<ClientConnection> MemoryRoomService::connect() { return std::make_unique<Connection>(shared_); }
+std::unique_ptr<ClientConnection> MemoryRoomService::connect(const std::string& address) {
+    return std::make_unique<Connection>(shared_, address);
+}
 
 void MemoryRoomService::step(double seconds) {
     now_ += seconds;
@@ -143,7 +160,7 @@ void MemoryRoomService::step(double seconds) {
                 if (pipe.clientClosed) break;
                 pipe.accepted = true;
                 shared_->open.emplace(pipe.id, event.pipe);
-                server_->connected(pipe.id);
+                server_->connected(pipe.id, pipe.address);
                 break;
             case Shared::Event::Kind::Message:
                 if (!pipe.serverClosed) server_->received(pipe.id, event.bytes);

@@ -25,9 +25,10 @@ public:
     MemoryRoomService(const MemoryRoomService&) = delete;
     MemoryRoomService& operator=(const MemoryRoomService&) = delete;
 
-    // Connects to this service whatever the address says.
+    // Connects to this service whatever the address says (the service sees "local").
     Connector connector();
-    std::unique_ptr<ClientConnection> connect();
+    // A connection the service sees as coming from `address`.
+    std::unique_ptr<ClientConnection> connect(const std::string& address = "local");
 
     // Moves the server's clock on by `seconds`, then delivers everything queued for it.
     void step(double seconds = 0.0);

@@ -33,7 +33,62 @@ const char* nameOf(Op op) {
 static_assert(std::variant_size_v<ClientMessage> == kLastClientOp, "every client op has one message");
 static_assert(std::variant_size_v<ServerMessage> == kLastServerOp, "every server op has one message");
 
+// The character starting at `at` and its length in bytes; length 0 for bytes that do not start a
+// valid UTF-8 character (stray continuation bytes, cut sequences, overlong forms, surrogates,
+// anything past U+10FFFF).
+struct Decoded {
+    char32_t c = 0;
+    std::size_t length = 0;
+};
+Decoded decodeUtf8(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b0 = byte(at);
+    if (b0 < 0x80) return {b0, 1};
+    std::size_t n = 0;
+    char32_t c = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0) n = 2, c = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0) n = 3, c = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0) n = 4, c = b0 & 0x07, min = 0x10000;
+    else return {};
+    if (s.size() - at < n) return {};
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {};
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+    return {c, n};
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 }  // namespace
+
+std::string textProblem(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded d = decodeUtf8(text, at);
+        if (d.length == 0) return "not valid UTF-8 (byte " + std::to_string(at) + ")";
+        if (isControl(d.c)) return "control character at byte " + std::to_string(at);
+        at += d.length;
+    }
+    return {};
+}
+
+std::string cleanText(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded d = decodeUtf8(text, at);
+        if (d.length == 0) {
+            ++at;
+            continue;
+        }
+        if (!isControl(d.c)) {
+            if (out.size() + d.length > maxBytes) break;
+            out.append(text.substr(at, d.length));
+        }
+        at += d.length;
+    }
+    return out;
+}
 
 const char* opName(ClientOp op) { return nameOf<ClientMessage>(op); }
 const char* opName(ServerOp op) { return nameOf<ServerMessage>(op); }
@@ -51,6 +106,12 @@ const char* causeName(DisconnectCause cause) {
         case DisconnectCause::ServerShutdown: return "server shut down";
     }
     return "unknown";
+}
+
+bool FieldReader::checkText(std::string_view v, std::uint32_t minBytes) {
+    if (v.size() < minBytes) return r_.fail("empty");
+    if (std::string problem = textProblem(v); !problem.empty()) return r_.fail(problem);
+    return true;
 }
 
 bool FieldReader::readCount(std::uint32_t& n, std::uint32_t maxCount) {
@@ -72,11 +133,18 @@ void FieldReader::properties(const char* name, Properties& v) {
                 r_.fail("empty key");
                 break;
             }
+            if (std::string problem = textProblem(key); !problem.empty()) {
+                r_.fail("key " + problem);
+                r_.prefixError("[" + std::to_string(i) + "]");  // the key itself is not fit to show
+                break;
+            }
             engine::Value value;
             if (r_.value(value, ValueLimits{1, kMaxPropertyText, 0})) {
                 if (!value.is<std::string>() && !value.is<std::int32_t>())
                     r_.fail(std::string("a value of kind ") + engine::Value::kindName(value.kind()) +
                             " is not allowed here (text or int)");
+                else if (const auto* text = value.getIf<std::string>(); text && !textProblem(*text).empty())
+                    r_.fail(textProblem(*text));
                 else if (!v.emplace(key, std::move(value)).second)
                     r_.fail("key given twice");
             }
@@ -94,7 +162,7 @@ void FieldReader::texts(const char* name, std::vector<std::string>& v, std::uint
         v.clear();
         v.resize(n);
         for (std::uint32_t i = 0; i < n && r_.ok(); ++i) {
-            if (r_.text(v[i], maxBytes) && v[i].size() < minBytes) r_.fail("empty");
+            if (r_.text(v[i], maxBytes)) checkText(v[i], minBytes);
             if (!r_.ok()) r_.prefixError("[" + std::to_string(i) + "]");
         }
     }
@@ -123,9 +191,11 @@ std::string checkRoomProperties(const Properties& properties) {
     if (properties.size() > kMaxProperties) return "more than " + std::to_string(kMaxProperties) + " properties";
     for (const auto& [key, value] : properties) {
         if (key.empty()) return "a property has an empty key";
+        if (std::string problem = textProblem(key); !problem.empty()) return "a property key: " + problem;
         if (key.size() > kMaxPropertyKey) return "property key \"" + key + "\" is too long";
         if (const auto* text = value.getIf<std::string>()) {
             if (text->size() > kMaxPropertyText) return "property \"" + key + "\" is too long";
+            if (std::string problem = textProblem(*text); !problem.empty()) return "property \"" + key + "\": " + problem;
         } else if (!value.is<std::int32_t>()) {
             return "property \"" + key + "\" is " + engine::Value::kindName(value.kind()) + ", not text or int";
         }

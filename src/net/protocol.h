@@ -19,11 +19,14 @@ namespace net {
 
 // Raised whenever a message's layout or meaning changes; the service refuses any other number in
 // the first message, so old and new programs never misread each other.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 // ---- Identities ----------------------------------------------------------------------------------
 //
-// Actor numbers are given by the service in joining order, from 1, and never reused in a room.
+// Actor numbers are given by the service to each player joining a room: the lowest number that no
+// one in the room holds. A number is held by a present player and by whatever a player left in the
+// room (an object it created, a buffered call it made), so a newcomer never takes over another's
+// objects or calls.
 // View ids are split into ranges of kViewIdsPerActor: range 0 (ids 1..9999) holds scene views, which
 // have the same id on every device; range n holds the views created by actor n. A creator picks ids
 // in its own range only, so ids never collide and the service can check who made a view.
@@ -50,6 +53,13 @@ inline constexpr std::uint32_t kMaxAnimatorParams = 32;
 inline constexpr std::uint32_t kMaxReason = 256;
 inline constexpr std::uint32_t kMaxPlayers = 255;
 inline constexpr std::uint32_t kMaxRoomsPerList = 64;
+// Every text field of the protocol is valid UTF-8 without control characters (C0, DEL, C1): names
+// reach other players' screens and the service's log. The problem with a text, or empty.
+std::string textProblem(std::string_view text);
+// `text` cut to at most `maxBytes` bytes without splitting a character, with invalid bytes and
+// control characters left out: what a sender does with text typed by a player.
+std::string cleanText(std::string_view text, std::size_t maxBytes);
+
 // Bounds of RPC argument values (nesting, text and array sizes).
 inline constexpr ValueLimits kArgLimits{8, 16 * 1024, 16 * 1024};
 
@@ -86,6 +96,7 @@ enum class RoomError : std::int32_t {
     RoomNotFound = 4,
     RoomFull = 5,
     TooManyRooms = 6,
+    Busy = 7,  // this connection asked for too much at once; it may try again in a few seconds
 };
 
 // A float in a position or rotation must be finite: one NaN would spread through every copy.
@@ -195,8 +206,9 @@ enum class ClientOp : std::uint8_t {
     Destroy,            // the owner; room objects: master client only
     Rpc,
     Replicate,          // unreliable, sequenced
+    KeepAlive,          // nothing to say: keeps an idle connection open (see toClient::Welcome)
 };
-inline constexpr std::uint8_t kLastClientOp = static_cast<std::uint8_t>(ClientOp::Replicate);
+inline constexpr std::uint8_t kLastClientOp = static_cast<std::uint8_t>(ClientOp::KeepAlive);
 const char* opName(ClientOp op);
 
 namespace toServer {
@@ -339,6 +351,13 @@ struct Replicate {
     }
 };
 
+struct KeepAlive {
+    static constexpr ClientOp op = ClientOp::KeepAlive;
+    static constexpr const char* kName = "KeepAlive";
+    template <class Self, class F>
+    static void fields(Self&, F&) {}
+};
+
 }  // namespace toServer
 
 // ---- Room service -> client ----------------------------------------------------------------------
@@ -373,9 +392,13 @@ struct Welcome {
     static constexpr ServerOp op = ServerOp::Welcome;
     static constexpr const char* kName = "Welcome";
     std::uint16_t protocolVersion = kProtocolVersion;
+    // The service closes a welcomed connection it hears nothing from for a while; a client sends
+    // something (a KeepAlive when it has nothing else) at least this often.
+    std::int32_t keepAliveMs = 15000;  // [100, 3600000]
     template <class Self, class F>
     static void fields(Self& s, F& f) {
         f.u16("protocolVersion", s.protocolVersion);
+        f.i32("keepAliveMs", s.keepAliveMs, 100, 3600000);
     }
 };
 
@@ -683,12 +706,12 @@ public:
     }
     void text(const char* name, std::string& v, std::uint32_t minBytes, std::uint32_t maxBytes) {
         if (!r_.ok()) return;
-        if (r_.text(v, maxBytes) && v.size() < minBytes) r_.fail("empty");
+        if (r_.text(v, maxBytes)) checkText(v, minBytes);
         field(name);
     }
     void text(const char* name, std::string_view& v, std::uint32_t minBytes, std::uint32_t maxBytes) {
         if (!r_.ok()) return;
-        if (r_.textView(v, maxBytes) && v.size() < minBytes) r_.fail("empty");
+        if (r_.textView(v, maxBytes)) checkText(v, minBytes);
         field(name);
     }
     void pose(const char* name, Pose& v) {
@@ -753,6 +776,7 @@ public:
 
 private:
     bool readCount(std::uint32_t& n, std::uint32_t maxCount);
+    bool checkText(std::string_view v, std::uint32_t minBytes);
     void field(const char* name) {
         if (!r_.ok()) r_.prefixError(std::string(".") + name);
     }
@@ -808,7 +832,8 @@ bool decodeServerMessage(ByteView bytes, ServerMessage& out, std::string& error)
 using ClientMessage =
     std::variant<toServer::Hello, toServer::JoinLobby, toServer::LeaveLobby, toServer::CreateRoom, toServer::JoinRoom,
                  toServer::LeaveRoom, toServer::SetNickName, toServer::SetRoomProperties, toServer::CloseConnection,
-                 toServer::Instantiate, toServer::Destroy, toServer::RpcView, toServer::Replicate>;
+                 toServer::Instantiate, toServer::Destroy, toServer::RpcView, toServer::Replicate,
+                 toServer::KeepAlive>;
 bool decodeClientMessage(ByteView bytes, ClientMessage& out, std::string& error);
 
 // The custom room properties rules shared by the client's checks and the service's: text or int32

@@ -15,8 +15,9 @@ namespace net {
 
 class Client;
 
-// One player of a room as this device sees it. Actor numbers are given by the room service in
-// joining order and are never reused in a room.
+// One player of a room as this device sees it. The room service gives each joining player the
+// lowest actor number no one in the room holds; a number comes back only after its player has left
+// (PlayerLeft arrives first) and nothing it made or called remains in the room.
 struct Player {
     std::int32_t actorNumber = 0;
     std::string nickName;

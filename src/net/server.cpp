@@ -7,17 +7,56 @@ namespace net {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Outside text in a log line: in quotes, with quotes, backslashes and anything unprintable escaped,
+// so a name can never pose as more of the line than itself.
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (char ch : s) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+// A token bucket: refills at a rate up to a cap and is spent by what a client does.
+struct Allowance {
+    double tokens = 0;
+    double at = 0;
+    void refill(double now, double rate, double cap) {
+        tokens = std::min(cap, tokens + (now - at) * rate);
+        at = now;
+    }
+};
+
+// One cached event's charge against the buffers: its bytes and what keeping it costs besides.
+struct Share {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+};
 
 }  // namespace
 
 struct RoomServer::Connection {
     ConnectionId id = 0;
-    bool ready = false;  // hello accepted
-    bool gone = false;   // closed or disconnected; erased once the current event is handled
+    bool ready = false;    // hello accepted
+    bool gone = false;     // closed or disconnected; erased once the current event is handled
+    bool overfull = false; // stopped reading: nothing more is sent, it is dropped after the event
+    std::string address;
     double connectedAt = 0;
-    double tokens = 0;  // message allowance of the rate limit
-    double refilledAt = 0;
+    double heardAt = 0;    // when its last message arrived
+    Allowance messages;    // the rate limits: messages and bytes it sends,
+    Allowance bytes;
+    Allowance answers;     // and bytes the service sends for it
     std::string nickName;
     Space* space = nullptr;  // the game version's lobby and rooms, once ready
     bool inLobby = false;
@@ -44,6 +83,7 @@ struct RoomServer::Room {
         std::int32_t viewId;
         std::string method;  // buffered calls: the replace mode matches on it
         Bytes message;
+        std::size_t cost = 0;  // what it is charged against the buffers
     };
     struct View {
         std::int32_t owner;  // 0: a room object, controlled by the master client
@@ -56,12 +96,27 @@ struct RoomServer::Room {
     bool cleanupCacheOnLeave = true;
     Properties properties;
     std::vector<std::string> lobbyKeys;
-    std::vector<Member> members;  // by actor number: actors only grow, so joins append
+    std::vector<Member> members;  // by actor number
     std::int32_t master = 0;
-    std::int32_t nextActor = 1;
     std::unordered_map<std::int32_t, View> views;  // instantiated views; scene views are implicit
     std::vector<Cached> cache;                     // in the order it is replayed
     std::size_t cacheBytes = 0;
+    std::unordered_map<std::int32_t, Share> shares;  // the cache by sender: present players and leavers
+
+    // The lowest actor number that no player holds, present or through what it left; 0 if none.
+    std::int32_t freeActor() const {
+        std::vector<std::int32_t> held;
+        held.reserve(members.size() + shares.size());
+        for (const Member& m : members) held.push_back(m.actor);
+        for (const auto& [actor, share] : shares) held.push_back(actor);
+        std::sort(held.begin(), held.end());
+        std::int32_t next = 1;
+        for (std::int32_t actor : held) {
+            if (actor > next) break;
+            if (actor == next) ++next;
+        }
+        return next <= kMaxActorNumber ? next : 0;
+    }
 
     Member* member(std::int32_t actor) {
         for (Member& m : members)
@@ -82,6 +137,7 @@ struct RoomServer::Space {
     std::string gameVersion;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::vector<Connection*> lobby;  // in joining order
+    std::size_t connections = 0;     // welcomed ones; the space goes with the last (and so its rooms)
 };
 
 // What a message needs of its sender before its handler runs.
@@ -114,6 +170,7 @@ const RoomServer::Route RoomServer::kRoutes[] = {
     {ClientOp::Destroy, Need::InRoom, &RoomServer::route<toServer::Destroy>},          // owner or master
     {ClientOp::Rpc, Need::InRoom, &RoomServer::route<toServer::RpcView>},
     {ClientOp::Replicate, Need::InRoom, &RoomServer::route<toServer::Replicate>},      // controller only
+    {ClientOp::KeepAlive, Need::Ready, &RoomServer::route<toServer::KeepAlive>},
 };
 
 template <class M>
@@ -143,32 +200,51 @@ std::optional<RoomServer::RoomStats> RoomServer::roomStats(std::string_view game
 void RoomServer::setTime(double seconds) {
     now_ = std::max(now_, seconds);
     std::vector<Connection*> silent;
-    for (auto& [id, c] : connections_)
-        if (!c->ready && !c->gone && now_ - c->connectedAt > settings_.helloTimeoutSeconds) silent.push_back(c.get());
-    for (Connection* c : silent) closeConnection(*c, DisconnectCause::ProtocolViolation, "no hello in time");
-    std::erase_if(connections_, [](const auto& entry) { return entry.second->gone; });
+    for (auto& [id, c] : connections_) {
+        if (c->gone) continue;
+        if (c->ready ? now_ - c->heardAt > settings_.idleTimeoutSeconds
+                     : now_ - c->connectedAt > settings_.helloTimeoutSeconds)
+            silent.push_back(c.get());
+    }
+    for (Connection* c : silent) {
+        if (c->ready)
+            closeConnection(*c, DisconnectCause::Timeout,
+                            "Nothing heard from this connection for " +
+                                std::to_string(static_cast<long long>(settings_.idleTimeoutSeconds)) + " seconds.");
+        else
+            closeConnection(*c, DisconnectCause::ProtocolViolation, "no hello in time");
+    }
+    finishEvent();
 }
 
-void RoomServer::connected(ConnectionId id) {
+void RoomServer::connected(ConnectionId id, std::string_view address) {
     if (connections_.count(id)) return;
     auto made = std::make_unique<Connection>();
     Connection& c = *made;
     c.id = id;
+    c.address = std::string(address);
     c.connectedAt = now_;
-    c.refilledAt = now_;
-    c.tokens = settings_.messageBurst;
+    c.heardAt = now_;
+    c.messages = {settings_.messageBurst, now_};
+    c.bytes = {settings_.byteBurst, now_};
+    c.answers = {settings_.answerByteBurst, now_};
     connections_.emplace(id, std::move(made));
+    const std::size_t fromAddress = ++perAddress_[c.address];
     if (connections_.size() > settings_.maxConnections) {
         closeConnection(c, DisconnectCause::ServerFull, "The room service is full; try again later.");
-        connections_.erase(id);
+    } else if (fromAddress > settings_.maxConnectionsPerAddress) {
+        info("refused " + c.label() + " from " + quoted(c.address) + ": " + std::to_string(fromAddress - 1) +
+             " connections from there already");
+        closeConnection(c, DisconnectCause::ServerFull, "Too many connections from this address.");
     }
+    finishEvent();
 }
 
 void RoomServer::malformed(ConnectionId id, std::string_view problem) {
     auto it = connections_.find(id);
     if (it == connections_.end() || it->second->gone) return;
     closeConnection(*it->second, DisconnectCause::ProtocolViolation, "malformed data: " + std::string(problem));
-    connections_.erase(it);
+    finishEvent();
 }
 
 void RoomServer::disconnected(ConnectionId id) {
@@ -179,50 +255,79 @@ void RoomServer::disconnected(ConnectionId id) {
         info(c.label() + " disconnected");
         forget(c);
     }
-    connections_.erase(it);
+    finishEvent();
 }
 
 void RoomServer::received(ConnectionId id, ByteView message) {
     auto it = connections_.find(id);
     if (it == connections_.end() || it->second->gone) return;
     Connection& c = *it->second;
+    c.heardAt = now_;
+    c.messages.refill(now_, settings_.messagesPerSecond, settings_.messageBurst);
+    c.bytes.refill(now_, settings_.bytesPerSecond, settings_.byteBurst);
+    c.answers.refill(now_, settings_.answerBytesPerSecond, settings_.answerByteBurst);
 
     if (message.size() > settings_.maxMessageBytes) {
         closeConnection(c, DisconnectCause::ProtocolViolation,
                         "message of " + std::to_string(message.size()) + " bytes over the limit of " +
                             std::to_string(settings_.maxMessageBytes));
+    } else if (c.messages.tokens < 1.0) {
+        closeConnection(c, DisconnectCause::ProtocolViolation, "too many messages");
+    } else if (c.bytes.tokens < static_cast<double>(message.size())) {
+        closeConnection(c, DisconnectCause::ProtocolViolation, "too many bytes");
     } else {
-        c.tokens = std::min(settings_.messageBurst, c.tokens + (now_ - c.refilledAt) * settings_.messagesPerSecond);
-        c.refilledAt = now_;
-        if (c.tokens < 1.0) {
-            closeConnection(c, DisconnectCause::ProtocolViolation, "too many messages");
+        c.messages.tokens -= 1.0;
+        c.bytes.tokens -= static_cast<double>(message.size());
+        ClientMessage decoded;
+        std::string error;
+        if (!decodeClientMessage(message, decoded, error)) {
+            closeConnection(c, DisconnectCause::ProtocolViolation, "malformed message: " + error);
         } else {
-            c.tokens -= 1.0;
-            ClientMessage decoded;
-            std::string error;
-            if (!decodeClientMessage(message, decoded, error)) {
-                closeConnection(c, DisconnectCause::ProtocolViolation, "malformed message: " + error);
+            const Route& r = *std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                           [&](const Route& row) { return row.op == ClientOp{message[0]}; });
+            const bool inRoom = c.room != nullptr;
+            charged_ = &c;
+            answered_ = 0;
+            if (r.need == Need::Hello) {
+                if (c.ready) closeConnection(c, DisconnectCause::ProtocolViolation, "second hello");
+                else (this->*r.handle)(c, decoded);
+            } else if (!c.ready) {
+                closeConnection(c, DisconnectCause::ProtocolViolation, "the first message must be Hello");
+            } else if (r.need == Need::Outside && inRoom) {
+                refuse(c, r.op, "not possible inside a room");
+            } else if ((r.need == Need::InRoom || r.need == Need::Master) && !inRoom) {
+                refuse(c, r.op, "not in a room");
+            } else if (r.need == Need::Master && c.room->master != c.actor) {
+                info("refused " + std::string(opName(r.op)) + " from " + c.label() + ": not the master client");
+                refuse(c, r.op, "only the master client may do this");
             } else {
-                const Route& r = *std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                               [&](const Route& row) { return row.op == ClientOp{message[0]}; });
-                const bool inRoom = c.room != nullptr;
-                if (r.need == Need::Hello) {
-                    if (c.ready) closeConnection(c, DisconnectCause::ProtocolViolation, "second hello");
-                    else (this->*r.handle)(c, decoded);
-                } else if (!c.ready) {
-                    closeConnection(c, DisconnectCause::ProtocolViolation, "the first message must be Hello");
-                } else if (r.need == Need::Outside && inRoom) {
-                    refuse(c, r.op, "not possible inside a room");
-                } else if ((r.need == Need::InRoom || r.need == Need::Master) && !inRoom) {
-                    refuse(c, r.op, "not in a room");
-                } else if (r.need == Need::Master && c.room->master != c.actor) {
-                    info("refused " + std::string(opName(r.op)) + " from " + c.label() + ": not the master client");
-                    refuse(c, r.op, "only the master client may do this");
-                } else {
-                    (this->*r.handle)(c, decoded);
-                }
+                (this->*r.handle)(c, decoded);
             }
+            charged_ = nullptr;
+            // What the service sent because of this message is the sender's to pay. A join may
+            // take a room's whole replay into debt; past that, the sender asks for too much.
+            c.answers.tokens -= static_cast<double>(answered_);
+            if (!c.gone && c.answers.tokens < -(settings_.answerByteBurst + static_cast<double>(settings_.roomBufferBytes)))
+                closeConnection(c, DisconnectCause::ProtocolViolation, "asks the service to send too much");
         }
+    }
+    finishEvent();
+}
+
+// A request whose answer is large (the room list, a room's replay) waits until the sender's
+// allowance for answers is no longer in debt.
+bool RoomServer::answerAllowed(Connection& c) { return c.answers.tokens > 0; }
+
+// Drops the connections that stopped reading (which may leave others with more to read), then
+// erases what was closed.
+void RoomServer::finishEvent() {
+    while (!overfull_.empty()) {
+        const std::vector<ConnectionId> ids = std::exchange(overfull_, {});
+        for (ConnectionId id : ids)
+            if (auto it = connections_.find(id); it != connections_.end() && !it->second->gone)
+                closeConnection(*it->second, DisconnectCause::Timeout,
+                                "Too much data is waiting for this connection: it does not read what it is sent.",
+                                CloseMode::DiscardQueued);
     }
     std::erase_if(connections_, [](const auto& entry) { return entry.second->gone; });
 }
@@ -230,45 +335,57 @@ void RoomServer::received(ConnectionId id, ByteView message) {
 void RoomServer::shutdown() {
     for (auto& [id, c] : connections_)
         if (!c->gone) closeConnection(*c, DisconnectCause::ServerShutdown, "The room service is shutting down.");
+    overfull_.clear();
     connections_.clear();
 }
 
 // ---- Sending ----------------------------------------------------------------------------------
 
 template <class M>
-void RoomServer::send(const Connection& c, const M& message, Delivery delivery) {
+void RoomServer::send(Connection& c, const M& message, Delivery delivery) {
     encode(message, scratch_);
-    output_.send(c.id, scratch_, delivery);
+    sendBytes(c, scratch_, delivery);
 }
 
-void RoomServer::sendBytes(const Connection& c, ByteView bytes, Delivery delivery) {
+void RoomServer::sendBytes(Connection& c, ByteView bytes, Delivery delivery) {
+    if (c.overfull) return;
     output_.send(c.id, bytes, delivery);
+    if (charged_) answered_ += bytes.size();
+    if (output_.queuedBytes(c.id) > settings_.maxQueuedBytes) {
+        c.overfull = true;
+        overfull_.push_back(c.id);
+    }
 }
 
 void RoomServer::refuse(Connection& c, ClientOp op, std::string reason) {
     toClient::Refused m;
     m.request = op;
-    m.reason = std::move(reason);
-    if (m.reason.size() > kMaxReason) m.reason.resize(kMaxReason);
+    m.reason = cleanText(reason, kMaxReason);
     send(c, m);
 }
 
-void RoomServer::closeConnection(Connection& c, DisconnectCause cause, std::string reason) {
+void RoomServer::closeConnection(Connection& c, DisconnectCause cause, std::string reason, CloseMode mode) {
     if (c.gone) return;
     info("closing " + c.label() + ": " + causeName(cause) + ": " + reason);
     toClient::Closing m;
     m.cause = cause;
-    m.reason = std::move(reason);
-    if (m.reason.size() > kMaxReason) m.reason.resize(kMaxReason);
+    m.reason = cleanText(reason, kMaxReason);
     send(c, m);
     forget(c);
-    output_.close(c.id);
+    output_.close(c.id, mode);
 }
 
-// Takes a connection out of its room and lobby; it is erased after the current event.
+// Takes a connection out of its room, lobby and game version; it is erased after the current event.
 void RoomServer::forget(Connection& c) {
     if (c.room) leaveRoom(c);
     if (c.inLobby) leaveLobby(c);
+    if (c.space && --c.space->connections == 0) {
+        // No connection, so no room either: rooms close with their last player.
+        const std::string version = c.space->gameVersion;
+        c.space = nullptr;
+        spaces_.erase(version);
+    }
+    if (auto it = perAddress_.find(c.address); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
     c.gone = true;
 }
 
@@ -280,18 +397,23 @@ void RoomServer::leaveLobby(Connection& c) {
     c.inLobby = false;
 }
 
-void RoomServer::sendRoomList(Connection& c) {
+std::size_t RoomServer::sendRoomList(Connection& c) {
     toClient::RoomList list;
+    std::size_t sent = 0;
+    auto flush = [&] {
+        encode(list, scratch_);
+        sent += scratch_.size();
+        sendBytes(c, scratch_);
+        list.rooms.clear();
+    };
     for (const auto& [name, room] : c.space->rooms) {
         if (!room->visible) continue;
         list.rooms.push_back({room->name, static_cast<std::uint8_t>(room->members.size()), room->maxPlayers,
                               room->lobbyProperties(), false});
-        if (list.rooms.size() == kMaxRoomsPerList) {
-            send(c, list);
-            list.rooms.clear();
-        }
+        if (list.rooms.size() == kMaxRoomsPerList) flush();
     }
-    if (!list.rooms.empty()) send(c, list);
+    if (!list.rooms.empty()) flush();
+    return sent;
 }
 
 void RoomServer::listChanged(const Room& room, bool removed) {
@@ -321,15 +443,23 @@ void RoomServer::on(Connection& c, const toServer::Hello& m) {
         space = std::make_unique<Space>();
         space->gameVersion = m.gameVersion;
     }
+    ++space->connections;
     c.space = space.get();
     c.nickName = m.nickName;
     c.ready = true;
     info(c.label() + " connected (game version " + quoted(m.gameVersion) + ")");
-    send(c, toClient::Welcome{});
+    toClient::Welcome welcome;
+    welcome.keepAliveMs = static_cast<std::int32_t>(std::clamp(settings_.idleTimeoutSeconds * 1000.0 / 4, 100.0, 3600000.0));
+    send(c, welcome);
 }
 
+void RoomServer::on(Connection&, const toServer::KeepAlive&) {}  // hearing from it is all it is for
+
 void RoomServer::on(Connection& c, const toServer::JoinLobby&) {
-    if (!c.inLobby) c.space->lobby.push_back(&c);
+    // Already in the lobby: it has the list and hears of every change, so it is not sent again.
+    if (c.inLobby) return send(c, toClient::LobbyJoined{});
+    if (!answerAllowed(c)) return refuse(c, ClientOp::JoinLobby, "The room service is busy; try again in a few seconds.");
+    c.space->lobby.push_back(&c);
     c.inLobby = true;
     send(c, toClient::LobbyJoined{});
     sendRoomList(c);
@@ -392,13 +522,16 @@ void RoomServer::on(Connection& c, const toServer::JoinRoom& m) {
     auto it = c.space->rooms.find(m.name);
     if (it == c.space->rooms.end()) return fail(RoomError::RoomNotFound, "No room with that name exists.");
     Room& room = *it->second;
-    if (room.members.size() >= room.maxPlayers || room.nextActor > kMaxActorNumber)
-        return fail(RoomError::RoomFull, "The room is full.");
+    const std::int32_t actor = room.freeActor();
+    if (room.members.size() >= room.maxPlayers || actor == 0) return fail(RoomError::RoomFull, "The room is full.");
+    if (!answerAllowed(c)) return fail(RoomError::Busy, "The room service is busy; try again in a few seconds.");
 
     leaveLobby(c);
     c.room = &room;
-    c.actor = room.nextActor++;
-    room.members.push_back({c.actor, &c});
+    c.actor = actor;
+    room.members.insert(std::upper_bound(room.members.begin(), room.members.end(), actor,
+                                         [](std::int32_t a, const Room::Member& m) { return a < m.actor; }),
+                        {actor, &c});
     if (room.master == 0) room.master = c.actor;
     info(c.label() + " joined room " + quoted(room.name) + " as actor " + std::to_string(c.actor));
 
@@ -440,6 +573,7 @@ void RoomServer::leaveRoom(Connection& c) {
     if (room.members.empty()) {
         listChanged(room, true);
         info("room " + quoted(room.name) + " closed");
+        cachedBytes_ -= room.cacheBytes;
         const std::string name = room.name;
         room.space->rooms.erase(name);  // frees `room`
         --rooms_;
@@ -458,11 +592,7 @@ void RoomServer::leaveRoom(Connection& c) {
             encode(destroyed, scratch_);
             for (const Room::Member& member : room.members) sendBytes(*member.connection, scratch_);
         }
-        std::erase_if(room.cache, [&](const Room::Cached& e) {
-            const bool drop = !e.instantiation && e.sender == actor;
-            if (drop) room.cacheBytes -= e.message.size();
-            return drop;
-        });
+        dropCached(room, [&](const Room::Cached& e) { return !e.instantiation && e.sender == actor; });
     }
 
     toClient::PlayerLeft left;
@@ -509,20 +639,69 @@ void RoomServer::on(Connection& c, const toServer::CloseConnection& m) {
 
 // ---- Objects, calls and replication ------------------------------------------------------------
 
-bool RoomServer::cacheFits(Connection& c, Room& room, std::size_t bytes) {
-    if (room.cache.size() + 1 > settings_.roomBufferCalls || room.cacheBytes + bytes > settings_.roomBufferBytes) {
-        closeConnection(c, DisconnectCause::ProtocolViolation, "the room's buffer of cached calls is full");
+namespace {
+
+// What keeping a cached event costs: its message and its bookkeeping.
+std::size_t cacheCost(std::size_t messageBytes, std::size_t methodBytes) {
+    return messageBytes + methodBytes + sizeof(Share) + 64;
+}
+
+}  // namespace
+
+// Whether `cost` more of the room's buffer fits. Each player may fill its share of the room's buffer
+// (the buffer over the room's player places), so the shares of everyone together fit in the room
+// and no player's calls can crowd out another's; going past its own share closes the sender. The
+// room's whole buffer (which leavers' calls may still fill) and the service's budget for all rooms
+// refuse the request instead: the sender did nothing wrong.
+bool RoomServer::cacheFits(Connection& c, ClientOp op, Room& room, std::size_t cost) {
+    const std::size_t places = std::max<std::size_t>(room.maxPlayers, 1);
+    const Share share = room.shares.count(c.actor) ? room.shares.at(c.actor) : Share{};
+    if (share.calls + 1 > std::max<std::size_t>(settings_.roomBufferCalls / places, 1) ||
+        share.bytes + cost > settings_.roomBufferBytes / places) {
+        closeConnection(c, DisconnectCause::ProtocolViolation,
+                        "this player's share of the room's buffer of cached calls is full");
+        return false;
+    }
+    if (room.cache.size() + 1 > settings_.roomBufferCalls || room.cacheBytes + cost > settings_.roomBufferBytes) {
+        info("refused to cache " + std::string(opName(op)) + " of " + c.label() + ": room " + quoted(room.name) +
+             "'s buffer is full");
+        refuse(c, op, "the room's buffer of cached calls is full");
+        return false;
+    }
+    if (cachedBytes_ + cost > settings_.cacheBudgetBytes) {
+        info("refused to cache " + std::string(opName(op)) + " of " + c.label() +
+             ": the service's memory for cached calls is used up");
+        refuse(c, op, "the room service has no memory left for cached calls");
         return false;
     }
     return true;
 }
 
-void RoomServer::dropCachedView(Room& room, std::int32_t viewId) {
+template <class Entry>
+void RoomServer::addCached(Room& room, Entry entry) {
+    Share& share = room.shares[entry.sender];
+    ++share.calls;
+    share.bytes += entry.cost;
+    room.cacheBytes += entry.cost;
+    cachedBytes_ += entry.cost;
+    room.cache.push_back(std::move(entry));
+}
+
+template <class Drop>
+void RoomServer::dropCached(Room& room, Drop&& drop) {
     std::erase_if(room.cache, [&](const Room::Cached& e) {
-        const bool drop = e.viewId == viewId;
-        if (drop) room.cacheBytes -= e.message.size();
-        return drop;
+        if (!drop(e)) return false;
+        auto share = room.shares.find(e.sender);
+        share->second.bytes -= e.cost;
+        if (--share->second.calls == 0) room.shares.erase(share);
+        room.cacheBytes -= e.cost;
+        cachedBytes_ -= e.cost;
+        return true;
     });
+}
+
+void RoomServer::dropCachedView(Room& room, std::int32_t viewId) {
+    dropCached(room, [&](const Room::Cached& e) { return e.viewId == viewId; });
     room.views.erase(viewId);
 }
 
@@ -552,12 +731,12 @@ void RoomServer::on(Connection& c, const toServer::Instantiate& m) {
     out.owner = body.roomObject ? 0 : c.actor;
     out.body = body;
     Bytes message = encode(out);
-    if (!cacheFits(c, room, message.size())) return;
+    const std::size_t cost = cacheCost(message.size(), 0);
+    if (!cacheFits(c, m.op, room, cost)) return;
     room.views.emplace(body.viewId, Room::View{out.owner});
     for (const Room::Member& member : room.members)
         if (member.actor != c.actor) sendBytes(*member.connection, message);
-    room.cacheBytes += message.size();
-    room.cache.push_back({true, c.actor, body.viewId, {}, std::move(message)});
+    addCached(room, Room::Cached{true, c.actor, body.viewId, {}, std::move(message), cost});
 }
 
 void RoomServer::on(Connection& c, const toServer::Destroy& m) {
@@ -595,16 +774,13 @@ void RoomServer::on(Connection& c, const toServer::RpcView& m) {
 
     if (isBuffered(body.target)) {
         if (body.replaceBuffered) {
-            std::erase_if(room.cache, [&](const Room::Cached& e) {
-                const bool drop =
-                    !e.instantiation && e.sender == c.actor && e.viewId == body.viewId && e.method == body.method;
-                if (drop) room.cacheBytes -= e.message.size();
-                return drop;
+            dropCached(room, [&](const Room::Cached& e) {
+                return !e.instantiation && e.sender == c.actor && e.viewId == body.viewId && e.method == body.method;
             });
         }
-        if (!cacheFits(c, room, scratch_.size())) return;
-        room.cacheBytes += scratch_.size();
-        room.cache.push_back({false, c.actor, body.viewId, std::string(body.method), scratch_});
+        const std::size_t cost = cacheCost(scratch_.size(), body.method.size());
+        if (!cacheFits(c, m.op, room, cost)) return;
+        addCached(room, Room::Cached{false, c.actor, body.viewId, std::string(body.method), scratch_, cost});
     }
 
     switch (body.target) {

@@ -31,14 +31,35 @@ struct ServerSettings {
     // versions never see each other either way.
     std::string gameVersion;
     std::size_t maxConnections = 256;
+    std::size_t maxConnectionsPerAddress = 8;
     std::size_t maxRooms = 1000;
     std::uint8_t maxPlayersPerRoom = 32;        // also what a room asking for 0 gets
     std::size_t maxMessageBytes = 64 * 1024;     // one message from a client
     double messagesPerSecond = 600;              // sustained rate per client
     double messageBurst = 2000;                  // messages a client may send at once after a pause
-    std::size_t roomBufferCalls = 20000;         // cached instantiations and buffered calls per room
+    double bytesPerSecond = 1024 * 1024;         // sustained bytes per client
+    double byteBurst = 4 * 1024 * 1024;          // bytes a client may send at once (at least one message)
+    // Bytes the service sends because of a client's messages (relayed calls, the room list, a room's
+    // cached calls for a join): a lobby or join request made while this allowance is spent is
+    // refused as busy, and a client far past it is closed.
+    double answerBytesPerSecond = 8 * 1024 * 1024;
+    double answerByteBurst = 16 * 1024 * 1024;
+    // Bytes waiting to be sent to one client; a client that does not read past this is dropped. It
+    // has to hold a whole room's replay, so it is larger than roomBufferBytes.
+    std::size_t maxQueuedBytes = 24 * 1024 * 1024;
+    // Cached instantiations and buffered calls per room (a player may hold its share: these over
+    // the room's player places), and of all rooms together.
+    std::size_t roomBufferCalls = 20000;
     std::size_t roomBufferBytes = 16 * 1024 * 1024;
+    std::size_t cacheBudgetBytes = 256 * 1024 * 1024;
     double helloTimeoutSeconds = 10;             // a connection that says nothing is closed
+    double idleTimeoutSeconds = 60;              // a welcomed connection that goes silent is closed
+};
+
+// How a transport ends a connection the server has given up on.
+enum class CloseMode : std::uint8_t {
+    AfterQueued,    // what was sent before still goes
+    DiscardQueued,  // the client does not read: what waits for it is dropped
 };
 
 // What the server asks of its transport.
@@ -47,9 +68,11 @@ public:
     virtual ~ServerOutput() = default;
     // Queues one message for a connection. The bytes are copied before the call returns.
     virtual void send(ConnectionId connection, ByteView message, Delivery delivery) = 0;
-    // Delivers what was queued for the connection, then closes it. The server has forgotten the
-    // connection when it calls this: later events for it are ignored.
-    virtual void close(ConnectionId connection) = 0;
+    // Bytes sent to the connection that it has not taken yet (still queued, or not acknowledged).
+    virtual std::size_t queuedBytes(ConnectionId connection) const = 0;
+    // Closes the connection (after what was queued for it, or dropping that). The server has
+    // forgotten the connection when it calls this: later events for it are ignored.
+    virtual void close(ConnectionId connection, CloseMode mode) = 0;
 };
 
 // One room server. Not thread-safe: one thread drives it, in the order events happen.
@@ -58,9 +81,14 @@ public:
 // call and replication, the owner on every instantiation; only the master client may close other
 // connections, create room objects or change room properties; a client may remove only objects
 // it owns (room objects and orphans: the master). A request that breaks these rules is refused with
-// toClient::Refused and changes nothing. A message that is malformed, too large, too frequent or
-// that would overfill its room's buffer closes its sender's connection with the reason; the room
-// goes on without it.
+// toClient::Refused and changes nothing. A message that is malformed, too large, too frequent,
+// too many bytes, or that would take its sender past its share of the room's buffer closes its
+// sender's connection with the reason; the room goes on without it.
+//
+// Costs: every client pays for what it asks. Its messages and bytes are rate limited; a lobby or
+// join request is charged the bytes of its answer; a client that does not read what it is sent is
+// dropped once too much waits for it. Cached calls are bounded per player, per room and across the
+// service, so no client's misuse costs another client its calls or connection.
 class RoomServer {
 public:
     RoomServer(ServerSettings settings, ServerOutput& output, engine::Log& log);
@@ -68,8 +96,8 @@ public:
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    // Transport events.
-    void connected(ConnectionId connection);
+    // Transport events. `address` names the client's host (connections per address are limited).
+    void connected(ConnectionId connection, std::string_view address);
     void received(ConnectionId connection, ByteView message);
     void disconnected(ConnectionId connection);
     // The transport could not even split the connection's data into messages.
@@ -86,6 +114,10 @@ public:
     const ServerSettings& settings() const { return settings_; }
     std::size_t connectionCount() const { return connections_.size(); }
     std::size_t roomCount() const;
+    // Game versions with a connection or room (each has its own lobby and rooms).
+    std::size_t spaceCount() const { return spaces_.size(); }
+    // Bytes of cached calls across all rooms (charged against cacheBudgetBytes).
+    std::size_t cachedBytes() const { return cachedBytes_; }
 
     struct RoomStats {
         std::size_t players = 0;
@@ -120,18 +152,26 @@ private:
     void on(Connection& c, const toServer::Destroy& m);
     void on(Connection& c, const toServer::RpcView& m);
     void on(Connection& c, const toServer::Replicate& m);
+    void on(Connection& c, const toServer::KeepAlive& m);
 
     template <class M>
-    void send(const Connection& c, const M& message, Delivery delivery = Delivery::Reliable);
-    void sendBytes(const Connection& c, ByteView bytes, Delivery delivery = Delivery::Reliable);
+    void send(Connection& c, const M& message, Delivery delivery = Delivery::Reliable);
+    void sendBytes(Connection& c, ByteView bytes, Delivery delivery = Delivery::Reliable);
     void refuse(Connection& c, ClientOp op, std::string reason);
-    void closeConnection(Connection& c, DisconnectCause cause, std::string reason);
+    void closeConnection(Connection& c, DisconnectCause cause, std::string reason,
+                         CloseMode mode = CloseMode::AfterQueued);
     void forget(Connection& c);
+    void finishEvent();
+    bool answerAllowed(Connection& c);
     void leaveRoom(Connection& c);
     void leaveLobby(Connection& c);
-    void sendRoomList(Connection& c);
+    std::size_t sendRoomList(Connection& c);
     void listChanged(const Room& room, bool removed);
-    bool cacheFits(Connection& c, Room& room, std::size_t bytes);
+    bool cacheFits(Connection& c, ClientOp op, Room& room, std::size_t cost);
+    template <class Entry>
+    void addCached(Room& room, Entry entry);
+    template <class Drop>
+    void dropCached(Room& room, Drop&& drop);
     void dropCachedView(Room& room, std::int32_t viewId);
     bool controls(const Room& room, std::int32_t actor, std::int32_t viewId) const;
     void info(std::string_view message) { log_.write(engine::LogType::Info, message); }
@@ -141,8 +181,13 @@ private:
     engine::Log& log_;
     double now_ = 0;
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
+    std::map<std::string, std::size_t, std::less<>> perAddress_;          // open connections by address
     std::map<std::string, std::unique_ptr<Space>, std::less<>> spaces_;  // by game version
+    std::vector<ConnectionId> overfull_;  // connections that stopped reading; dropped after the event
     std::size_t rooms_ = 0;
+    std::size_t cachedBytes_ = 0;
+    Connection* charged_ = nullptr;  // whose message is being handled: it pays for what is sent
+    std::size_t answered_ = 0;       // bytes sent for it so far
     Bytes scratch_;  // one encoded message at a time; reused so relaying does not allocate
 };
 

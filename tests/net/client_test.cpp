@@ -81,6 +81,36 @@ TEST_F(PinnedNetTest, AnotherGameVersionIsRefusedWithAReason) {
     connected("current");
 }
 
+class IdleNetTest : public NetTest {
+protected:
+    static ServerSettings quick() {
+        ServerSettings s;
+        s.idleTimeoutSeconds = 2;
+        return s;
+    }
+    IdleNetTest() : NetTest(quick()) {}
+};
+
+TEST_F(IdleNetTest, AnIdleClientKeepsItsConnectionAlive) {
+    // Sitting in the menu and in an empty room, this client has nothing to say for ten seconds.
+    Peer& menu = connected("menu");
+    Peer& alone = inRoom("alone");
+    pump(600);
+    for (Peer* p : {&menu, &alone}) {
+        EXPECT_TRUE(p->client().isConnected()) << p->client().disconnectReason();
+        EXPECT_TRUE(p->takeEvents().empty());
+    }
+    EXPECT_EQ(service.server().connectionCount(), 2u);
+}
+
+TEST_F(NetTest, ATypedNickNameIsCleanedBeforeItIsSent) {
+    Peer& p = connected("p");
+    p.run([](Client& c) { c.setNickName("Zo\xc3\xab\n\x1b[2J\xff"); });
+    EXPECT_EQ(p.client().nickName(), "Zo\xc3\xab[2J");
+    pump();
+    EXPECT_TRUE(p.client().isConnected());
+}
+
 TEST_F(NetTest, RoomsAreCreatedListedJoinedAndLeft) {
     Peer& browser = connected("browser");
     browser.run([](Client& c) { return c.joinLobby(); });

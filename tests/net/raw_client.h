@@ -23,7 +23,10 @@ public:
         return connection_->send(encode(message), delivery);
     }
     bool sendRaw(const Bytes& bytes) { return connection_->send(bytes, Delivery::Reliable); }
-    void poll() { connection_->poll(*this); }
+    // Takes what arrived, unless the test has it stop reading.
+    void poll() {
+        if (reading) connection_->poll(*this);
+    }
     void close() { connection_->close(); }
 
     // Takes the received messages of one kind, in arrival order.
@@ -56,6 +59,7 @@ public:
     std::vector<ServerMessage> inbox;
     bool connected = false;
     bool disconnected = false;
+    bool reading = true;
 
 private:
     std::unique_ptr<ClientConnection> connection_;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,7 @@ private:
 
 class RoomsProcessTest : public ::testing::Test {
 protected:
+    explicit RoomsProcessTest(std::vector<std::string> flags = {}) : rooms(std::move(flags)) {}
     void SetUp() override { ASSERT_GT(rooms.port(), 0) << "korvalis-rooms did not start"; }
 
     Peer& peer(const std::string& name) {
@@ -152,7 +154,8 @@ TEST_F(RoomsProcessTest, ThreePlayersExchangeCalls) {
     EXPECT_FALSE(has(b.journal, "Other.note(c to a)"));
 }
 
-// A client that speaks the protocol over raw ENet and then disappears without a goodbye.
+// A client that speaks the protocol over raw ENet, packs messages as it likes and may disappear
+// without a goodbye.
 class VanishingClient {
 public:
     explicit VanishingClient(int port) {
@@ -177,10 +180,34 @@ public:
     }
     template <class M>
     void send(const M& message) {
+        sendPacket({encode(message)});
+    }
+    // Several messages in one packet.
+    void sendPacket(const std::vector<Bytes>& messages) {
         Bytes packet;
-        appendFrame(packet, encode(message));
+        for (const Bytes& m : messages) appendFrame(packet, m);
         enet_peer_send(peer_, 0, enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(host_);
+    }
+    // Services the connection until a received message satisfies `wanted` (true) or twenty seconds
+    // pass (false).
+    bool waitForMessage(const std::function<bool(const ServerMessage&)>& wanted) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        ENetEvent event;
+        bool found = false;
+        while (!found && host_ && Clock::now() < deadline)
+            if (enet_host_service(host_, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::string error;
+                splitFrames(
+                    ByteView(event.packet->data, event.packet->dataLength),
+                    [&](ByteView bytes) {
+                        ServerMessage m;
+                        if (decodeServerMessage(bytes, m, error) && wanted(m)) found = true;
+                    },
+                    error);
+                enet_packet_destroy(event.packet);
+            }
+        return found;
     }
     // Gone: the socket closes with no disconnect sent.
     void vanish() {
@@ -215,6 +242,106 @@ TEST_F(RoomsProcessTest, SigtermStopsItCleanlyAndTellsThePlayers) {
     EXPECT_EQ(rooms.stop(), 0);
     EXPECT_TRUE(until([&] { return !a.client().isConnected(); }));
     EXPECT_EQ(a.client().disconnectCause(), DisconnectCause::ServerShutdown);
+}
+
+// The service with room to fill a cache quickly: a test cannot wait for the normal byte rate.
+class AttackedRoomsTest : public RoomsProcessTest {
+protected:
+    AttackedRoomsTest()
+        : RoomsProcessTest({"--max-bytes-per-second", "100000000", "--byte-burst", "100000000"}) {}
+};
+
+TEST_F(AttackedRoomsTest, RejoiningARoomWithAFullCacheNeitherCrashesTheServiceNorStallsOthers) {
+    Peer& a = inRoom("a");
+    Peer& b = inRoom("b");
+    ASSERT_TRUE(until([&] { return a.client().currentRoom()->playerCount() == 2; }));
+
+    // One player fills its share of a two-player room's buffer: some 7.7 MB of cached calls.
+    VanishingClient filler(rooms.port());
+    ASSERT_TRUE(filler.waitFor(ENET_EVENT_TYPE_CONNECT));
+    filler.send(toServer::Hello{kProtocolVersion, "1.0", "filler"});
+    toServer::CreateRoom big;
+    big.name = "big";
+    big.maxPlayers = 2;
+    filler.send(big);
+    const engine::ObjectArray heavy = {Value(std::string(16000, 'x')), Value(std::string(16000, 'y')),
+                                       Value(std::string(16000, 'z'))};
+    for (int packet = 0; packet < 10; ++packet) {
+        std::vector<Bytes> calls;
+        for (int i = 0; i < 16; ++i)
+            calls.push_back(encode(toServer::Rpc{{5, "pile", RpcTarget::AllBuffered, 0, false, heavy}}));
+        filler.sendPacket(calls);
+    }
+    filler.send(toServer::Rpc{{5, "done", RpcTarget::MasterClient, 0, false, {}}});
+    ASSERT_TRUE(filler.waitForMessage([](const ServerMessage& m) {
+        const auto* call = std::get_if<toClient::Rpc>(&m);
+        return call && call->body.method == "done";
+    }));
+
+    // Then one 2 kB packet of 250 joins and leaves of that room, from a client that never reads.
+    VanishingClient attacker(rooms.port());
+    ASSERT_TRUE(attacker.waitFor(ENET_EVENT_TYPE_CONNECT));
+    attacker.send(toServer::Hello{kProtocolVersion, "1.0", "attacker"});
+    std::vector<Bytes> pairs;
+    for (int i = 0; i < 250; ++i) {
+        pairs.push_back(encode(toServer::JoinRoom{"big"}));
+        pairs.push_back(encode(toServer::LeaveRoom{}));
+    }
+    attacker.sendPacket(pairs);
+
+    // The players of the other room go on talking.
+    for (int round = 0; round < 20; ++round) {
+        const std::string text = "ping " + std::to_string(round);
+        a.run([&](Client&) { a.view(6)->rpc("note", RpcTarget::Others, {Value(text)}); });
+        ASSERT_TRUE(until([&] { return has(b.journal, "Other.note(" + text + ")"); })) << round;
+    }
+    EXPECT_TRUE(a.client().isConnected() && b.client().isConnected());
+    // A newcomer still gets in, and the service stops cleanly when asked.
+    Peer& late = peer("late");
+    late.run([](Client& c) { c.connectUsingSettings(); });
+    EXPECT_TRUE(until([&] { return has(late.events, "connected"); }));
+    EXPECT_EQ(rooms.stop(), 0);
+}
+
+// A service with a single client place (and so a small ENet peer table).
+class TinyRoomsTest : public RoomsProcessTest {
+protected:
+    TinyRoomsTest() : RoomsProcessTest({"--max-clients", "1"}) {}
+};
+
+TEST_F(TinyRoomsTest, HalfOpenConnectsDoNotHoldTheSlotsForLong) {
+    // Each starts connecting and is gone before it can finish.
+    enet_initialize();
+    for (int i = 0; i < 20; ++i) {
+        ENetHost* ghost = enet_host_create(nullptr, 1, 2, 0, 0);
+        ASSERT_NE(ghost, nullptr);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = static_cast<enet_uint16>(rooms.port());
+        enet_host_connect(ghost, &address, 2, 0);
+        enet_host_flush(ghost);
+        enet_host_destroy(ghost);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the service has taken them all in
+    Peer& honest = peer("honest");
+    honest.run([](Client& c) { c.connectUsingSettings(); });
+    EXPECT_TRUE(until([&] { return has(honest.events, "connected"); })) << honest.takeEvents().size();
+}
+
+TEST(RoomsProcessHelp, ListsEveryLimit) {
+    FILE* help = popen(KORVALIS_ROOMS_BINARY " --help", "r");
+    ASSERT_NE(help, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, help)) text.append(buffer, n);
+    EXPECT_EQ(pclose(help), 0);
+    for (const char* flag :
+         {"--max-clients ", "--max-clients-per-address", "--max-rooms", "--max-players", "--max-message-bytes",
+          "--max-messages-per-second", "--message-burst", "--max-bytes-per-second", "--byte-burst",
+          "--answer-bytes-per-second", "--answer-byte-burst", "--max-queued-bytes", "--room-buffer-calls",
+          "--room-buffer-bytes", "--cache-budget-bytes", "--peer-timeout-ms", "--handshake-timeout-ms",
+          "--hello-timeout", "--idle-timeout"})
+        EXPECT_NE(text.find(flag), std::string::npos) << flag;
 }
 
 }  // namespace

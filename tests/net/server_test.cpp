@@ -37,14 +37,15 @@ protected:
         }
     }
 
-    RawClient& open() {
-        clients.push_back(std::make_unique<RawClient>(service.connect()));
+    RawClient& open(const std::string& address = "local") {
+        clients.push_back(std::make_unique<RawClient>(service.connect(address)));
         settle();
         return *clients.back();
     }
 
-    RawClient& connect(const std::string& nick, const std::string& gameVersion = "1.0") {
-        RawClient& c = open();
+    RawClient& connect(const std::string& nick, const std::string& gameVersion = "1.0",
+                       const std::string& address = "local") {
+        RawClient& c = open(address);
         c.send(toServer::Hello{kProtocolVersion, gameVersion, nick});
         settle();
         EXPECT_EQ(c.take<toClient::Welcome>().size(), 1u) << nick;
@@ -380,7 +381,7 @@ protected:
         s.roomBufferCalls = 40;
         return s;
     }
-    HostileClientTest() : RoomServerTest(limits()) {
+    explicit HostileClientTest(ServerSettings settings = limits()) : RoomServerTest(std::move(settings)) {
         host = &create("host", room("r"));
         victim = &join("victim", "r");
         attacker = &join("attacker", "r");
@@ -505,7 +506,7 @@ TEST_F(HostileClientTest, ASustainedRateWithinTheLimitIsFine) {
 TEST_F(HostileClientTest, FillingTheRoomsBufferClosesTheSender) {
     for (int i = 0; i < 45; ++i) attacker->send(call(5, "pile", RpcTarget::OthersBuffered));
     settle();
-    EXPECT_EQ(closedBecause(), "the room's buffer of cached calls is full");
+    EXPECT_EQ(closedBecause(), "this player's share of the room's buffer of cached calls is full");
     // Its calls leave with it (the room cleans up after leavers), so the room has space again.
     EXPECT_EQ(service.server().roomStats("1.0", "r")->cachedEvents, 1u);
     expectRoomGoesOn();
@@ -523,6 +524,343 @@ TEST_F(RoomServerTest, AnythingBeforeHelloClosesTheConnection) {
     c.send(toServer::JoinLobby{});
     settle();
     EXPECT_EQ(c.takeOne<toClient::Closing>().reason, "the first message must be Hello");
+}
+
+// ---- Attacks on the service itself --------------------------------------------------------------
+
+TEST_F(HostileClientTest, AFullBufferIsChargedToTheFillerAlone) {
+    // Filling the room's whole buffer used to make the next honest buffered call the one that
+    // crossed the limit. Each player holds a share of it now (40 calls over 5 places: 8 each).
+    for (int i = 0; i < 39; ++i) attacker->send(call(5, "pile", RpcTarget::OthersBuffered));
+    settle();
+    EXPECT_TRUE(contains(closedBecause(), "share of the room's buffer")) << attacker->inbox.size();
+    victim->send(toServer::Instantiate{{20001, "Player", Pose{}, false}});
+    victim->send(call(20001, "SpawnRpc", RpcTarget::OthersBuffered, {}, true));
+    for (int i = 0; i < 6; ++i) victim->send(call(5, "state", RpcTarget::AllBuffered));
+    settle();
+    EXPECT_FALSE(victim->disconnected);
+    EXPECT_TRUE(victim->take<toClient::Closing>().empty());
+    EXPECT_EQ(service.server().roomStats("1.0", "r")->cachedEvents, 9u);
+    expectRoomGoesOn();
+}
+
+TEST_F(RoomServerTest, ARepeatedJoinLobbyDoesNotResendTheList) {
+    create("host", room("listed"));
+    RawClient& browser = connect("browser");
+    for (int i = 0; i < 20; ++i) browser.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_EQ(browser.take<toClient::LobbyJoined>().size(), 20u);
+    EXPECT_EQ(browser.take<toClient::RoomList>().size(), 1u);
+}
+
+TEST_F(RoomServerTest, ActorNumbersNoOneHoldsAreReused) {
+    RawClient& host = create("host", room("r", false));
+    auto joinAs = [&](const std::string& nick) {
+        RawClient& c = connect(nick);
+        c.send(toServer::JoinRoom{"r"});
+        settle();
+        return std::pair<RawClient*, std::int32_t>(&c, c.takeOne<toClient::JoinedRoom>().localActor);
+    };
+    // Joins and leaves that leave nothing behind give the same number again.
+    for (int i = 0; i < 3; ++i) {
+        auto [guest, actor] = joinAs("guest" + std::to_string(i));
+        EXPECT_EQ(actor, 2);
+        guest->send(toServer::LeaveRoom{});
+        settle();
+    }
+    // An object or buffered call a leaver left in the room keeps its number taken: a newcomer with
+    // it would own that object's view range and be named as that call's sender.
+    auto [builder, two] = joinAs("builder");
+    ASSERT_EQ(two, 2);
+    builder->send(toServer::Instantiate{{20001, "Wall", Pose{}, false}});
+    settle();
+    builder->close();
+    auto [caller, three] = joinAs("caller");
+    EXPECT_EQ(three, 3);
+    caller->send(call(5, "placed", RpcTarget::OthersBuffered));
+    settle();
+    caller->close();
+    EXPECT_EQ(joinAs("newcomer").second, 4);
+    // Once the object is gone, its creator's number is free again.
+    host.send(toServer::Destroy{20001});
+    settle();
+    EXPECT_EQ(joinAs("late").second, 2);
+}
+
+TEST_F(RoomServerTest, AWelcomedConnectionThatSendsNothingIsClosed) {
+    RawClient& idle = connect("idle");
+    RawClient& talker = connect("talker");
+    for (int i = 0; i < 12; ++i) {
+        talker.send(toServer::KeepAlive{});
+        service.step(10.0);
+        settle();
+    }
+    const auto closing = idle.takeOne<toClient::Closing>();
+    EXPECT_EQ(closing.cause, DisconnectCause::Timeout);
+    EXPECT_TRUE(idle.disconnected);
+    EXPECT_FALSE(talker.disconnected);
+    EXPECT_EQ(service.server().connectionCount(), 1u);
+}
+
+TEST_F(RoomServerTest, TheWelcomeSaysHowOftenToKeepAlive) {
+    RawClient& c = open();
+    c.send(toServer::Hello{kProtocolVersion, "1.0", "c"});
+    settle();
+    const auto welcome = c.takeOne<toClient::Welcome>();
+    EXPECT_GT(welcome.keepAliveMs, 0u);
+    EXPECT_LT(welcome.keepAliveMs, service.server().settings().idleTimeoutSeconds * 1000);
+}
+
+TEST_F(RoomServerTest, AGameVersionsSpaceGoesWithItsLastConnectionAndRoom) {
+    for (int i = 0; i < 30; ++i) {
+        RawClient& c = connect("v" + std::to_string(i), "build-" + std::to_string(i));
+        c.close();
+    }
+    settle();
+    EXPECT_EQ(service.server().spaceCount(), 0u);
+    RawClient& host = create("host", room("r"));
+    RawClient& browser = connect("browser", "other");
+    EXPECT_EQ(service.server().spaceCount(), 2u);
+    browser.close();
+    settle();
+    EXPECT_EQ(service.server().spaceCount(), 1u);
+    // The room keeps its space while a player is in it; the last one out takes both.
+    host.send(toServer::LeaveRoom{});
+    settle();
+    EXPECT_EQ(service.server().spaceCount(), 1u);  // the host is still connected
+    host.close();
+    settle();
+    EXPECT_EQ(service.server().spaceCount(), 0u);
+}
+
+TEST_F(RoomServerTest, TextFieldsMustBeCleanUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case bad[] = {
+        {"newline", "ann\n[rooms] admin joined"},
+        {"carriage return", "a\rb"},
+        {"nul", std::string("a\0b", 3)},
+        {"escape", "\x1b[31mred"},
+        {"delete", "a\x7f"},
+        {"C1 control", "a\xc2\x85" "b"},
+        {"stray continuation byte", "a\x80"},
+        {"cut sequence", "a\xe2\x82"},
+        {"overlong form", "\xc0\xaf"},
+        {"surrogate", "\xed\xa0\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+        {"invalid byte", "\xff"},
+    };
+    for (const Case& c : bad) {
+        RawClient& hello = open();
+        hello.send(toServer::Hello{kProtocolVersion, "1.0", c.text});
+        RawClient& rename = connect(std::string("rename ") + c.what);
+        rename.send(toServer::SetNickName{c.text});
+        RawClient& creator = connect(std::string("create ") + c.what);
+        toServer::CreateRoom r = room(c.text);
+        creator.send(r);
+        settle();
+        for (RawClient* client : {&hello, &rename, &creator}) {
+            const auto closing = client->takeOne<toClient::Closing>();
+            EXPECT_EQ(closing.cause, DisconnectCause::ProtocolViolation) << c.what;
+            EXPECT_TRUE(contains(closing.reason, "malformed message")) << c.what << ": " << closing.reason;
+        }
+    }
+    EXPECT_EQ(service.server().roomCount(), 0u);
+    // Any language and emoji are fine.
+    RawClient& zoe = connect("Zo\xc3\xab \xe2\x98\xa0 \xf0\x9f\xa7\x9f");
+    zoe.send(toServer::SetNickName{"\xe5\xb1\xb1\xe7\x94\xb0"});
+    settle();
+    EXPECT_FALSE(zoe.disconnected);
+    // Log lines quote what came from outside, with its quotes escaped, so a name cannot pose as
+    // more of the line than itself.
+    RawClient& sly = connect("x\" left room \"r");
+    sly.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_TRUE(logged("\"x\\\" left room \\\"r\" connected")) << log.back();
+}
+
+TEST_F(RoomServerTest, ConnectionsPerAddressAreLimited) {
+    const std::size_t limit = service.server().settings().maxConnectionsPerAddress;
+    std::vector<RawClient*> crowd;
+    for (std::size_t i = 0; i < limit; ++i) crowd.push_back(&connect("c" + std::to_string(i), "1.0", "10.0.0.7"));
+    RawClient& extra = open("10.0.0.7");
+    const auto closing = extra.takeOne<toClient::Closing>();
+    EXPECT_EQ(closing.cause, DisconnectCause::ServerFull);
+    EXPECT_EQ(closing.reason, "Too many connections from this address.");
+    connect("elsewhere", "1.0", "10.0.0.8");
+    // A slot given back can be taken again.
+    crowd.front()->close();
+    settle();
+    connect("again", "1.0", "10.0.0.7");
+}
+
+// A room whose cache holds 10 calls of 3000 bytes, and small allowances for what the service sends.
+class CostTest : public HostileClientTest {
+protected:
+    static ServerSettings costs() {
+        ServerSettings s = limits();
+        s.maxMessageBytes = 8192;
+        s.messageBurst = 1000;
+        s.answerBytesPerSecond = 10000;
+        s.answerByteBurst = 50000;
+        s.roomBufferBytes = 200000;
+        s.maxQueuedBytes = 400000;
+        s.roomBufferCalls = 100;
+        s.maxConnectionsPerAddress = 100;
+        return s;
+    }
+    CostTest() : HostileClientTest(costs()) {
+        for (int i = 0; i < 10; ++i) host->send(call(5, "state", RpcTarget::AllBuffered, {Value(std::string(3000, 'x'))}));
+        settle();
+        for (auto& c : clients) c->inbox.clear();
+    }
+};
+
+TEST_F(CostTest, JoiningOverAndOverIsChargedItsReplays) {
+    RawClient& joiner = connect("joiner");
+    for (int i = 0; i < 100; ++i) {
+        joiner.send(toServer::JoinRoom{"r"});
+        joiner.send(toServer::LeaveRoom{});
+    }
+    settle();
+    // A replay is some 31 kB of the 50 kB allowance: two joins used it up, the rest wait for it.
+    EXPECT_EQ(joiner.take<toClient::JoinedRoom>().size(), 2u);
+    const auto busy = joiner.take<toClient::JoinRoomFailed>();
+    ASSERT_EQ(busy.size(), 98u);
+    EXPECT_EQ(busy[0].code, static_cast<std::int32_t>(RoomError::Busy));
+    EXPECT_FALSE(joiner.disconnected);
+    service.step(10.0);
+    joiner.send(toServer::JoinRoom{"r"});
+    settle();
+    EXPECT_EQ(joiner.take<toClient::JoinedRoom>().size(), 1u);
+    expectRoomGoesOn();
+}
+
+TEST_F(CostTest, RejoiningTheLobbyIsChargedItsList) {
+    for (int i = 0; i < 40; ++i) create("host" + std::to_string(i), room("room " + std::to_string(i)));
+    RawClient& browser = connect("browser");
+    for (int i = 0; i < 300; ++i) {
+        browser.send(toServer::JoinLobby{});
+        browser.send(toServer::LeaveLobby{});
+    }
+    settle();
+    const std::size_t lists = browser.take<toClient::RoomList>().size();
+    EXPECT_GT(lists, 0u);
+    EXPECT_LT(lists, 150u);  // a list of 40 rooms is some 500 bytes of the 50 kB allowance
+    EXPECT_FALSE(browser.take<toClient::Refused>().empty());
+    EXPECT_FALSE(browser.disconnected);
+}
+
+TEST_F(CostTest, RelayingFarPastItsAllowanceClosesTheSender) {
+    RawClient& a = join("listener a", "r");
+    RawClient& b = join("listener b", "r");
+    // Each call goes out four times: 4 x 60 x 3000 bytes is far past 50000 + the room's buffer.
+    for (int i = 0; i < 60; ++i) attacker->send(call(5, "shout", RpcTarget::Others, {Value(std::string(3000, 'y'))}));
+    settle();
+    EXPECT_EQ(closedBecause(), "asks the service to send too much");
+    EXPECT_LT(a.take<toClient::Rpc>().size(), 60u);
+    EXPECT_FALSE(a.disconnected || b.disconnected);
+    expectRoomGoesOn();
+}
+
+class QueueTest : public HostileClientTest {
+protected:
+    static ServerSettings small() {
+        ServerSettings s = limits();
+        s.maxQueuedBytes = 100000;
+        s.messageBurst = 1000;
+        return s;
+    }
+    QueueTest() : HostileClientTest(small()) {}
+};
+
+TEST_F(QueueTest, AClientThatDoesNotReadIsDroppedAlone) {
+    RawClient& sleeper = join("sleeper", "r");
+    host->inbox.clear();
+    sleeper.reading = false;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 10; ++i) victim->send(call(5, "chatter", RpcTarget::Others, {Value(std::string(3000, 'z'))}));
+        settle();
+    }
+    EXPECT_EQ(host->take<toClient::Rpc>().size(), 50u);
+    EXPECT_EQ(host->takeOne<toClient::PlayerLeft>().actor, 4);
+    EXPECT_TRUE(logged("it does not read what it is sent"));
+    // What waited for it was dropped with it.
+    sleeper.reading = true;
+    settle();
+    EXPECT_TRUE(sleeper.disconnected);
+    EXPECT_LT(sleeper.take<toClient::Rpc>().size(), 50u);
+    expectRoomGoesOn();
+}
+
+class ByteRateTest : public HostileClientTest {
+protected:
+    static ServerSettings bytes() {
+        ServerSettings s = limits();
+        s.bytesPerSecond = 20000;
+        s.byteBurst = 40000;
+        return s;
+    }
+    ByteRateTest() : HostileClientTest(bytes()) {}
+};
+
+TEST_F(ByteRateTest, TooManyBytesCloseTheSenderWithinTheMessageRate) {
+    // Thirty messages are well within the message allowance; 120 kB is three times the bytes.
+    for (int i = 0; i < 30; ++i) attacker->send(call(5, "blob", RpcTarget::Others, {Value(std::string(4000, 'b'))}));
+    settle();
+    EXPECT_EQ(closedBecause(), "too many bytes");
+    EXPECT_LE(victim->take<toClient::Rpc>().size(), 10u);
+    expectRoomGoesOn();
+}
+
+TEST_F(ByteRateTest, BytesWithinTheRateAreFine) {
+    for (int second = 0; second < 10; ++second) {
+        for (int i = 0; i < 4; ++i) attacker->send(call(5, "blob", RpcTarget::Others, {Value(std::string(4000, 'b'))}));
+        service.step(1.0);
+        settle();
+    }
+    EXPECT_FALSE(attacker->disconnected);
+    EXPECT_EQ(victim->take<toClient::Rpc>().size(), 40u);
+}
+
+class BudgetTest : public RoomServerTest {
+protected:
+    static ServerSettings budget() {
+        ServerSettings s;
+        s.cacheBudgetBytes = 20000;
+        return s;
+    }
+    BudgetTest() : RoomServerTest(budget()) {}
+};
+
+TEST_F(BudgetTest, TheServiceWideBudgetRefusesNewCacheGrowthWithAReason) {
+    RawClient& first = create("first", room("a"));
+    RawClient& second = create("second", room("b"));
+    RawClient& watcher = join("watcher", "b");
+    for (int i = 0; i < 10; ++i) first.send(call(5, "state", RpcTarget::AllBuffered, {Value(std::string(1500, 'a'))}));
+    settle();
+    EXPECT_GT(service.server().cachedBytes(), 15000u);
+    watcher.inbox.clear();
+    second.send(call(5, "state", RpcTarget::AllBuffered, {Value(std::string(5000, 'b'))}));
+    second.send(toServer::Instantiate{{10001, "Crate", Pose{}, false}});
+    second.send(call(5, "plain", RpcTarget::Others));
+    settle();
+    const auto refused = second.take<toClient::Refused>();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].reason, "the room service has no memory left for cached calls");
+    EXPECT_FALSE(second.disconnected);
+    // The refused call went nowhere; what fit and what is not cached went on.
+    EXPECT_EQ(methods(watcher.take<toClient::Rpc>()), (std::vector<std::string>{"plain"}));
+    EXPECT_EQ(watcher.take<toClient::Instantiated>().size(), 1u);
+    // Memory given back by a closed room is there for others.
+    first.close();
+    settle();
+    second.send(call(5, "state", RpcTarget::AllBuffered, {Value(std::string(5000, 'b'))}));
+    settle();
+    EXPECT_TRUE(second.take<toClient::Refused>().empty());
+    EXPECT_EQ(service.server().roomStats("1.0", "b")->cachedEvents, 2u);
 }
 
 }  // namespace
