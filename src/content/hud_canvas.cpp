@@ -72,14 +72,14 @@ std::vector<effect> effectDefinitions() {
     };
 }
 
-// An animator controller of one layer: an idle state first, and `shown` played once and back.
+// An animator controller of one layer: an idle state first, and `shown`, which plays once and rests
+// on its last frame (a notice faded out, a popped image at its size) until it is played again.
 std::shared_ptr<const engine::AnimatorController> playOnce(const std::string& name, const std::string& shown,
                                                            float length) {
     auto controller = std::make_shared<engine::AnimatorController>(name);
     engine::AnimatorLayer& layer = controller->addLayer("Base Layer");
     layer.states.push_back({.name = "Idle", .clip = {.name = name + "Idle", .length = 1.0f, .loop = true}});
     layer.states.push_back({.name = shown, .clip = {.name = shown, .length = length}});
-    layer.transitions.push_back({.from = shown, .to = "Idle", .conditions = {}, .exitTime = 1.0f});
     return controller;
 }
 

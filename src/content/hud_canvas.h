@@ -27,6 +27,10 @@ struct HudControls {
 // and "effectDetail_pref" (an effect's info box with its EffectBox).
 void registerHudPrefabs(engine::Prefabs& prefabs);
 
+// The animations are animator states the front end draws by name: the notification's "Show" (3 s:
+// fades the notice in, holds it, fades it out, and rests hidden) and the drag image's "ItemPop"
+// (0.25 s: pops the image in past its size and back).
+//
 // Builds the event system, the canvas "PlayerCanvas" with PlayerCanvas and PlayerNotifications and
 // every element they drive, the death camera and the minimap camera. Every control has its own
 // object name, so tests and the headless driver reach each one.

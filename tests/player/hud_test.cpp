@@ -104,7 +104,8 @@ TEST_F(Hud, ANotificationReplacesTheOneShowingRestartsShowAndPlaysItsSound) {
     EXPECT_EQ(audio.played().size(), 2u);
 
     frames(200);
-    EXPECT_EQ(show.currentState(0).name, "Idle") << "the notification has gone";
+    EXPECT_EQ(show.currentState(0).name, "Show");
+    EXPECT_GE(show.currentState(0).normalizedTime, 1.0f) << "played to its end, where the notice has faded out";
     EXPECT_TRUE(game.errors.empty()) << game.errors.front();
 }
 
