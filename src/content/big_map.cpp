@@ -119,6 +119,9 @@ void buildManagers(engine::World& world, const HudControls& hud) {
     hud.save.button->onClick.addBound([] {
         if (SaveLoadManager* saving = SaveLoadManager::instance->get()) saving->savePlayerData();
     });
+    hud.leave.button->onClick.addBound([] {
+        if (ServerManager* room = ServerManager::instance->get()) room->requestLeaveServer();
+    });
 
     auto& ads = world.createObject("GameplayAdsManager").addComponent<GameplayAdsManager>();
     // The kit holds definitions: the catalogue must be there while the scene is built.

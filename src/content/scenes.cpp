@@ -4,6 +4,7 @@
 #include "content/big_map.h"
 #include "content/hud_canvas.h"
 #include "content/layers.h"
+#include "content/main_menu.h"
 #include "content/player_prefab.h"
 #include "content/terrain/island.h"
 #include "data/game_settings.h"
@@ -24,22 +25,12 @@ void nameLayers(engine::Layers& layers) {
     layers.setName(kLayerPlayerWear, "PlayerWear");
 }
 
-namespace {
-
-// The menu scene: for now only its root, under which the menu's screens will hang. The settings
-// screen gives every setting the store lacks its default, so the first start stores them all.
-void buildMainMenu(engine::World& world) {
-    GameSettings::storeMissingDefaults();
-    world.createObject("MainMenu");
-}
-
-}  // namespace
-
 void registerScenes(engine::Device& device, const SceneOptions& options) {
     nameLayers(device.layers());
     device.scenes().add("MainMenu", buildMainMenu);
     registerPlayerPrefabs(device.prefabs());
     registerHudPrefabs(device.prefabs());
+    registerMenuPrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
     device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }

@@ -3,7 +3,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "data/offline_mode.h"
+#include "engine/device.h"
 #include "engine/game_object.h"
+#include "engine/scenes.h"
 #include "engine/log.h"
 #include "net/client.h"
 #include "net/network_view.h"
@@ -37,6 +40,32 @@ void ServerManager::awake() {
         PlayerManager* mine = PlayerManager::myInstance->get();
         return mine ? mine->localPlayer.get() : nullptr;
     });
+    net::Client& client = net::Client::current();
+    auto toMenu = [] { engine::Device::current().scenes().loadScene("MainMenu"); };
+    client.onLeftRoom.add(*this, toMenu);
+    client.onDisconnected.add(*this, [toMenu](net::DisconnectCause) { toMenu(); });
+    // A new host is never taken over: everyone leaves.
+    client.onMasterClientSwitched.add(*this, [this](const net::Player&) { leaveServer(); });
+}
+
+void ServerManager::requestLeaveServer() {
+    SaveLoadManager* keeper = SaveLoadManager::instance->get();
+    if (!keeper) return leaveServer();
+    if (*OfflineMode::offline) {
+        keeper->savePlayerData();
+        return leaveServer();
+    }
+    keeper->onSaveConfirm.add(*this, [this] { leaveServer(); });
+    keeper->savePlayerData();
+}
+
+void ServerManager::leaveServer() {
+    net::Client& client = net::Client::current();
+    engine::logInfo(client.nickName() + " has left the server.");
+    if (*OfflineMode::offline)
+        client.disconnect();
+    else
+        client.leaveRoom();
 }
 
 void ServerManager::start() {

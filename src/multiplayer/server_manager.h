@@ -41,9 +41,16 @@ public:
 
     // The start screen's spawn button.
     void spawnPlayer();
+    // The in-game menu's leave button: saves first. Online the device leaves once the host has
+    // confirmed the save (at once on the host); in single player it leaves right after saving.
+    void requestLeaveServer();
+    // Single player disconnects (ending offline play); online the device leaves the room. Either way
+    // the callback that follows loads "MainMenu".
+    void leaveServer();
 
 protected:
-    // Publishes the manager and answers the player layer's questions about the local character.
+    // Publishes the manager, answers the player layer's questions about the local character, and
+    // returns to the main menu when the room is left, the connection ends or the host changes.
     void awake() override;
     // Creates this device's PlayerManager over the network.
     void start() override;

@@ -1,0 +1,251 @@
+// From the main menu into a world and back, played through the menu's controls: single player with
+// no room service at all, hosting and joining on the room service, and the version gate.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/offline_mode.h"
+#include "data/save/serialization_manager.h"
+#include "engine/application.h"
+#include "engine/driver/driver.h"
+#include "multiplayer/game_launcher.h"
+#include "multiplayer/menu_options.h"
+#include "multiplayer/worlds_manager.h"
+#include "scenarios/room_fixture.h"
+
+namespace game_test {
+namespace {
+
+using engine::Control;
+using engine::Driver;
+using engine::Status;
+
+// The menu of one device, played through its driver.
+class Menu {
+public:
+    Menu(GameDevice& device, std::function<void()> frame)
+        : device_(device), drive_(device.device(), [frame] {
+              frame();
+              return true;
+          }) {
+        device.run([] { engine::Device::current().scenes().loadScene("MainMenu"); });
+    }
+
+    Driver& drive() { return drive_; }
+    Status press(const Control& c) { return drive_.press(c); }
+    Status type(const Control& c, std::string_view text) { return drive_.type(c, text); }
+    Status waitShown(const Control& c, float timeout = 10.0f) {
+        return drive_.waitUntil(
+            [this, c]() -> Status {
+                bool shown = false;
+                if (Status s = drive_.isShown(c, shown); !s) return s;
+                return shown ? Status::success() : Status::failure(c.describe() + " is not shown");
+            },
+            timeout);
+    }
+    Status waitScene(const std::string& name, float timeout = 10.0f) {
+        return drive_.waitUntil([this, name] { return device_.run([] { return engine::Device::current().scenes().activeSceneName(); }) == name; },
+                                "scene " + name, timeout);
+    }
+    Status waitText(const Control& c, const std::string& part, float timeout = 10.0f) {
+        return drive_.waitUntil(
+            [this, c, part]() -> Status {
+                std::string text;
+                if (Status s = drive_.readText(c, text); !s) return s;
+                return text.find(part) != std::string::npos
+                           ? Status::success()
+                           : Status::failure("the text of " + c.describe() + " is \"" + text + "\"");
+            },
+            timeout);
+    }
+    std::string text(const Control& c) {
+        std::string t;
+        Status s = drive_.readText(c, t);
+        return s ? t : "<" + s.error() + ">";
+    }
+
+    // Names the player, then creates a single-player world and plays it.
+    Status createSinglePlayerWorld(const std::string& world) {
+        if (Status s = press("SinglePlayer"); !s) return s;
+        if (Status s = waitShown("NewSingleWorld"); !s) return s;
+        if (Status s = press("NewSingleWorld"); !s) return s;
+        if (Status s = type("SingleNewWorldName", world); !s) return s;
+        return press("CreateSingleWorld");
+    }
+    // Opens the single-player list and presses a button of the world's row.
+    Status onSinglePlayerRow(const std::string& world, const std::string& buttonName) {
+        if (Status s = waitShown("MainScreen"); !s) return s;
+        if (Status s = press("SinglePlayer"); !s) return s;
+        const Control row(buttonName, "World " + world);
+        if (Status s = waitShown(row); !s) return s;
+        return press(row);
+    }
+    // Waits for the room service, names the player and opens the online screen.
+    Status goOnline(const std::string& username) {
+        if (Status s = waitText("ConnectionStatusText", "Online"); !s) return s;
+        if (Status s = type("Username", username); !s) return s;
+        return press("PlayOnline");
+    }
+    Status joinByName(const std::string& room) {
+        if (Status s = press("Join"); !s) return s;
+        if (Status s = type("JoinServerName", room); !s) return s;
+        return press("JoinButton");
+    }
+    Status spawn() {
+        if (Status s = waitText("SpawnButtonText", "Spawn"); !s) return s;
+        return press("SpawnButton");
+    }
+
+private:
+    GameDevice& device_;
+    Driver drive_;
+};
+
+bool near(glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 0.3f; }
+
+TEST(MainMenuSinglePlayer, AWorldIsCreatedPlayedLeftReopenedWithTheCharacterWhereItWasAndDeleted) {
+    SceneFiles scene;
+    GameDevice solo("solo", scene.file());
+    solo.run([] { net::Client::current().setRegions({{"local", "no-service:0"}}); });  // refused at once
+    Menu menu(solo, [&] { solo.step(); });
+    ASSERT_TRUE(menu.waitShown("MainScreen"));
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Offline"));
+    EXPECT_NE(menu.text("ConnectionProblem").find("No connection to the room service"), std::string::npos);
+    EXPECT_NE(menu.text("ConnectionProblem").find("Single player still works"), std::string::npos);
+
+    ASSERT_TRUE(menu.type("Username", "Ann"));
+    ASSERT_TRUE(menu.createSinglePlayerWorld("north"));
+    ASSERT_TRUE(menu.waitScene("BigMap1"));
+    EXPECT_TRUE(solo.run([] { return *OfflineMode::offline && net::Client::current().offlineMode(); }));
+    ASSERT_TRUE(menu.spawn());
+    ASSERT_TRUE(menu.drive().waitFrames(3));
+    ASSERT_NE(solo.own(), nullptr);
+    solo.run([&] { solo.own()->transform().setPosition(kSpawnB); });
+
+    ASSERT_TRUE(menu.press("LeaveButton"));
+    ASSERT_TRUE(menu.waitScene("MainMenu"));
+    ASSERT_TRUE(menu.waitShown("MainScreen"));
+    EXPECT_FALSE(solo.run([] { return *OfflineMode::offline; })) << "the main menu is online again";
+
+    ASSERT_TRUE(menu.onSinglePlayerRow("north", "SelectWorld"));
+    ASSERT_TRUE(menu.waitScene("BigMap1"));
+    ASSERT_TRUE(menu.spawn());
+    ASSERT_TRUE(menu.drive().waitFrames(3));
+    ASSERT_NE(solo.own(), nullptr);
+    EXPECT_TRUE(near(solo.run([&] { return solo.own()->transform().position(); }), kSpawnB))
+        << "the character stands where it was left";
+
+    ASSERT_TRUE(menu.press("LeaveButton"));
+    ASSERT_TRUE(menu.waitScene("MainMenu"));
+    ASSERT_TRUE(menu.onSinglePlayerRow("north", "DeleteWorld"));
+    ASSERT_TRUE(menu.drive().waitFrames(2));
+    bool shown = true;
+    EXPECT_FALSE(menu.drive().isShown(Control("SelectWorld", "World north"), shown));
+    EXPECT_FALSE(std::filesystem::exists(solo.run(
+        [] { return SerializationManager::filePath(SerializationManager::worldFolder, "north", "save"); })));
+    for (const std::string& e : solo.takeErrors())
+        EXPECT_NE(e.find("Could not connect to the room service"), std::string::npos) << e;
+}
+
+// A host and a client on the in-process room service, each through its own menu.
+class MainMenuRoomTest : public RoomTest {
+protected:
+    Menu& menuOf(GameDevice& d) {
+        menus_.push_back(std::make_unique<Menu>(d, [this] { pump(1); }));
+        return *menus_.back();
+    }
+    std::vector<std::unique_ptr<Menu>> menus_;
+};
+
+TEST_F(MainMenuRoomTest, AHostCreatesAWorldAndARoomThatAClientJoinsByName) {
+    GameDevice& h = add("ann");
+    Menu& host = menuOf(h);
+    ASSERT_TRUE(host.goOnline("Ann"));
+    ASSERT_TRUE(host.press("Host"));
+    ASSERT_TRUE(host.type("ServerName", "Ann's island"));
+    ASSERT_TRUE(host.press("Players5"));
+    ASSERT_TRUE(host.press("ChooseWorld"));
+    ASSERT_TRUE(host.press("NewWorld"));
+    ASSERT_TRUE(host.type("NewWorldName", "east"));
+    ASSERT_TRUE(host.press("CreateWorld"));
+    EXPECT_EQ(host.text("SelectedWorldName"), "east");
+    ASSERT_TRUE(host.press("Create"));
+    ASSERT_TRUE(host.waitScene("BigMap1"));
+
+    const net::Room* room = h.client().currentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->name(), "Ann's island");
+    EXPECT_EQ(room->maxPlayers(), 5);
+    ASSERT_NE(room->property("v"), nullptr);
+    EXPECT_EQ(*room->property("v"), engine::Value(engine::Application::version()));
+    EXPECT_EQ(room->property("t"), nullptr) << "no tag was chosen";
+    EXPECT_EQ(h.run([] { return *maxPlayersHandler::maxPlayersSelected; }), 3) << "back to 3 after creating";
+    EXPECT_EQ(h.run([] { return SaveData::current().saveName; }), std::optional<std::string>("east"));
+
+    GameDevice& c = add("bob");
+    Menu& client = menuOf(c);
+    ASSERT_TRUE(client.goOnline("Bob"));
+    ASSERT_TRUE(client.joinByName("Ann's island"));
+    ASSERT_TRUE(client.waitScene("BigMap1"));
+    EXPECT_EQ(c.client().currentRoom()->playerCount(), 2u);
+    ASSERT_TRUE(client.spawn());
+    pump();
+    EXPECT_EQ(h.characterCount(), 1u);
+
+    // The host leaves: both devices are back on the main menu.
+    ASSERT_TRUE(host.spawn());
+    const Status left = host.press("LeaveButton");
+    ASSERT_TRUE(left) << left.error();
+    ASSERT_TRUE(host.waitScene("MainMenu"));
+    ASSERT_TRUE(client.waitScene("MainMenu"));
+    ASSERT_TRUE(host.waitText("ConnectionStatusText", "Online"));
+}
+
+TEST_F(MainMenuRoomTest, ARoomOfAnotherVersionIsLeftWithBothVersionsShown) {
+    // A room made by a build of another version, its version text holding markup.
+    GameDevice& old = add("old");
+    old.run([] { net::Client::current().setGameVersion(engine::Application::version()); });
+    ASSERT_TRUE(old.client().connectUsingSettings());
+    pump();
+    net::RoomOptions options;
+    options.customRoomProperties["v"] = engine::Value("0.0.1<b>");
+    options.customRoomPropertiesForLobby = {"v"};
+    ASSERT_TRUE(old.run([&] { return net::Client::current().createRoom("old room", options); }));
+    pump();
+
+    GameDevice& c = add("bob");
+    Menu& client = menuOf(c);
+    ASSERT_TRUE(client.goOnline("Bob"));
+    ASSERT_TRUE(client.joinByName("old room"));
+    ASSERT_TRUE(client.waitShown("FeedbackText"));
+    ASSERT_TRUE(client.waitText("FeedbackText", "different version"));
+    EXPECT_EQ(client.text("FeedbackText"), "Couldn't join. The server runs on a different version!\n your game:" +
+                                               engine::Application::version() + "\n server's game:0.0.1<b>");
+    EXPECT_FALSE(c.client().inRoom());
+    EXPECT_EQ(c.run([] { return engine::Device::current().scenes().activeSceneName(); }), "MainMenu");
+    ASSERT_TRUE(client.waitShown("MainScreen", 4.0f));
+    ASSERT_TRUE(client.waitText("ConnectionStatusText", "Online")) << "connected again for the next try";
+}
+
+TEST_F(MainMenuRoomTest, NothingIsHostedOnTheRoomServiceWhileTheSwitchToSinglePlayerRuns) {
+    GameDevice& d = add("ann");
+    Menu& menu = menuOf(d);
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Online"));
+    ASSERT_TRUE(menu.type("Username", "Ann"));
+    // The single-player button and a world chosen in the same frame, before the disconnect is done.
+    d.run([] {
+        GameLauncher::instance->get()->SetOnlineMode(false);
+        auto world = std::make_shared<SaveData>();
+        world->saveName = "solo";
+        WorldsManager::instance->get()->selectSave(world, "solo");
+    });
+    EXPECT_TRUE(d.run([] { return GameLauncher::instance->get()->pendingOfflineRoom().has_value(); }));
+    ASSERT_TRUE(menu.waitScene("BigMap1"));
+    EXPECT_TRUE(d.client().offlineMode());
+    EXPECT_EQ(service.server().roomStats(engine::Application::version(), "solo"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace game_test
