@@ -66,7 +66,7 @@ TEST(GameScene, LoadingItDropsTheRadioAndEmoteSubscriptionsOfTheSceneBefore) {
     });
 }
 
-TEST_F(RoomTest, AHostWhoseWorldCannotBeRestoredShowsItAndOffersNoSpawn) {
+TEST_F(RoomTest, AHostWhoseWorldCannotBeRestoredShowsItOffersNoSpawnAndReturnsToTheMenu) {
     GameDevice& h = add("host");
     h.run([&] {
         auto world = std::make_shared<SaveData>();
@@ -85,15 +85,17 @@ TEST_F(RoomTest, AHostWhoseWorldCannotBeRestoredShowsItAndOffersNoSpawn) {
     ASSERT_TRUE(h.run([] { return net::Client::current().createRoom("room"); }));
     pump();
     ASSERT_TRUE(h.run([&] { return h.device().scenes().loadScene("BigMap1NoClock"); }));
-    pump();
+    h.step();  // the scene starts; the disconnect's callback comes with the next frame
 
     EXPECT_TRUE(anyContains(h.takeErrors(), "Could not restore the world's server data"));
     EXPECT_EQ(h.label("SpawnButtonText"), "The world could not be loaded");
     EXPECT_FALSE(h.interactable("SpawnButton"));
-    EXPECT_FALSE(h.client().inRoom());
     h.run([] { SaveLoadManager::instance->get()->spawnPlayer(); });
     pump();
     EXPECT_EQ(h.characterCount(), 0u);
+    EXPECT_FALSE(h.client().inRoom());
+    EXPECT_EQ(h.run([] { return engine::Device::current().scenes().activeSceneName(); }), "MainMenu")
+        << "a disconnected device goes back to the main menu";
     EXPECT_TRUE(h.errors.empty()) << h.errors.front();
 }
 
