@@ -100,7 +100,10 @@ void PlayerCanvas::buildEffectPanels() {
     engine::Prefabs& prefabs = engine::Device::current().prefabs();
     const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
     for (effect& entry : allEffects) {
-        const std::string name = std::to_string(static_cast<int>(entry.type));
+        // Panels are named after their effect ("EffectPanel_fever") for the headless driver.
+        const auto index = static_cast<std::size_t>(entry.type);
+        const std::string name = index < std::size(kEffectTypeNames) ? "_" + std::string(kEffectTypeNames[index])
+                                                                      : std::to_string(static_cast<int>(entry.type));
         if (engine::GameObject* made = prefabs.instantiate(effectPanel_pref, {}, none, effectsParent.get())) {
             made->setName("EffectPanel" + name);
             entry.panel = made;

@@ -457,7 +457,7 @@ TEST_F(Hud, TheLayoutStaysOnScreenAtEveryWindowShapeAndEachShownControlHasItsOwn
     }
     engine::Driver driver(game.device());
     std::string title;
-    ASSERT_TRUE(driver.readText({"Title", "EffectDetail" + std::to_string(static_cast<int>(EffectType::fever))}, title));
+    ASSERT_TRUE(driver.readText({"Title", "EffectDetail_fever"}, title));
     EXPECT_EQ(title, "Fever");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IItemHolder;
@@ -33,6 +34,9 @@ enum class EffectType : std::int32_t {
     broken_bone = 6,
     speed_boost = 7,
 };
+// The effect types' names, by number: what assets write and what the display names its panels by.
+inline constexpr std::string_view kEffectTypeNames[] = {"hunger", "thirst", "infection", "nausea",
+                                                        "fever",  "virus",  "broken_bone", "speed_boost"};
 
 // A definition is authored once as an asset and loaded by itemsDatabase. After loading it is shared
 // by every instance, world object, slot and recipe that refers to it, and nobody changes it again:

@@ -16,8 +16,6 @@ constexpr std::string_view kClothingTypes[] = {"top", "bottom", "head", "vest", 
 constexpr std::string_view kFireModes[] = {"single", "semi", "auto"};
 constexpr std::string_view kMagTypes[] = {"pistol", "rifle", "sniper", "shotgun"};
 constexpr std::string_view kMeleeTypes[] = {"blunt", "sharp", "weak"};
-constexpr std::string_view kEffectTypes[] = {"hunger", "thirst", "infection", "nausea",
-                                             "fever", "virus", "broken_bone", "speed_boost"};
 
 // Fields that a later step divides by or counts with hold a value their meaning allows.
 void atLeastZero(AssetReader& r, std::string_view field, float value) {
@@ -101,7 +99,7 @@ void read(AssetReader& r, ConsumableItem& consumable) {
     consumable.water = r.integer("water", consumable.water);
     consumable.infection = r.integer("infection", consumable.infection);
     consumable.hasEffect = r.flag("hasEffect", consumable.hasEffect);
-    consumable.effect = r.enumeration("effect", kEffectTypes, consumable.effect);
+    consumable.effect = r.enumeration("effect", kEffectTypeNames, consumable.effect);
     consumable.nauseaChance = r.integer("nauseaChance", consumable.nauseaChance);
     consumable.useDuration = r.number("useDuration", consumable.useDuration);
     atLeastZero(r, "useDuration", consumable.useDuration);
@@ -110,7 +108,7 @@ void read(AssetReader& r, ConsumableItem& consumable) {
 void read(AssetReader& r, MedicineItem& medicine) {
     read(r, static_cast<ConsumableItem&>(medicine));
     medicine.cures = r.flag("cures", medicine.cures);
-    medicine.effectCured = r.enumeration("effectCured", kEffectTypes, medicine.effectCured);
+    medicine.effectCured = r.enumeration("effectCured", kEffectTypeNames, medicine.effectCured);
 }
 
 void read(AssetReader& r, ClothingItem& clothing) {
