@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +20,20 @@
 #include "engine/render/render_settings.h"
 #include "engine/scenes.h"
 
+#ifdef KORVALIS_HAS_FRONTEND
+#include "frontend/frontend.h"
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
     "usage: korvalis [options]\n"
-    "  --headless        run without a window (no front end in this build runs headless anyway)\n"
+    "  --headless        run without a window\n"
     "  --frames N        stop after N frames (at a fixed 1/60 s per frame)\n"
+    "  --screenshot FILE draw offscreen (no display needed) and write the last of the --frames N\n"
+    "                    frames to FILE as a PNG\n"
+    "  --size WxH        the window's size in points (default 1280x720)\n"
+    "  --scene NAME      start in the scene NAME instead of the main menu\n"
     "  --data-dir DIR    keep preferences and save files in DIR\n"
     "                    (default $XDG_DATA_HOME/korvalis, else ~/.local/share/korvalis)\n"
     "  --script FILE     play the steps of a driver script (docs/driver-script.md), then stop;\n"
@@ -37,7 +46,22 @@ struct Options {
     std::optional<long> frames;
     std::string dataDir;
     std::string script;
+    std::string screenshot;
+    std::string scene = "MainMenu";
+    int width = 1280;
+    int height = 720;
 };
+
+// "WxH" with each side 1..8192.
+bool parseSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    const auto side = [](std::string_view part, int& out) {
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && end == part.data() + part.size() && out >= 1 && out <= 8192;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
 
 // Parses the command line; prints the reason and returns nothing on a bad one.
 std::optional<Options> parse(int argc, char** argv, int& exitCode) {
@@ -88,10 +112,36 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             options.script = std::string(*v);
+        } else if (arg == "--screenshot") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                std::fputs("korvalis: --screenshot wants a file\n", stderr);
+                return std::nullopt;
+            }
+            options.screenshot = std::string(*v);
+        } else if (arg == "--scene") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            options.scene = std::string(*v);
+        } else if (arg == "--size") {
+            auto v = value(arg);
+            if (!v) return std::nullopt;
+            if (!parseSize(*v, options.width, options.height)) {
+                std::fprintf(stderr, "korvalis: --size wants WIDTHxHEIGHT (1 to 8192 each), not \"%.*s\"\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
         } else {
             std::fprintf(stderr, "korvalis: unknown option \"%.*s\"\n%s", static_cast<int>(arg.size()), arg.data(), kUsage);
             return std::nullopt;
         }
+    }
+    if (!options.screenshot.empty() && (options.headless || !options.frames || *options.frames < 1)) {
+        std::fputs("korvalis: --screenshot draws a window offscreen after --frames N (N at least 1); it does not go with "
+                   "--headless\n",
+                   stderr);
+        return std::nullopt;
     }
     return options;
 }
@@ -109,14 +159,37 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    engine::Device device({.dataDir = options->dataDir, .headless = true, .name = "korvalis"});
+#ifdef KORVALIS_HAS_FRONTEND
+    const bool windowed = !options->headless;
+#else
+    const bool windowed = false;
+    if (!options->screenshot.empty()) {
+        std::fputs("korvalis: this build has no desktop front end to take a screenshot with\n", stderr);
+        return 2;
+    }
+#endif
+    engine::Device device({.dataDir = options->dataDir, .headless = !windowed, .name = "korvalis"});
     engine::Device::Scope in(device);
-    if (!options->headless) engine::logInfo("This build has no desktop front end; running headless");
+    if (!options->headless && !windowed) engine::logInfo("This build has no desktop front end; running headless");
     engine::logInfo("Korvalis " + engine::Application::version() + ", data in " + device.dataDir().string());
 
+#ifdef KORVALIS_HAS_FRONTEND
+    std::unique_ptr<frontend::Frontend> window;
+    if (windowed) {
+        std::string error;
+        window = frontend::Frontend::open(
+            device, {.title = "Korvalis", .width = options->width, .height = options->height, .offscreen = !options->screenshot.empty()},
+            error);
+        if (!window) {
+            std::fprintf(stderr, "korvalis: %s\nkorvalis: to play without a window: korvalis --headless\n", error.c_str());
+            return 1;
+        }
+    }
+#endif
+
     content::registerScenes(device);
-    if (!device.scenes().loadScene("MainMenu")) {
-        std::fputs("korvalis: the main menu could not be loaded\n", stderr);
+    if (!device.scenes().loadScene(options->scene)) {
+        std::fprintf(stderr, "korvalis: the scene \"%s\" could not be loaded\n", options->scene.c_str());
         return 1;
     }
 
@@ -131,6 +204,12 @@ int main(int argc, char** argv) {
     auto runFrame = [&]() -> bool {
         if (gStopSignal || device.application().quitRequested()) return false;
         if (options->frames && framesRun >= *options->frames) return false;
+#ifdef KORVALIS_HAS_FRONTEND
+        if (window) {
+            if (!window->pollEvents()) return false;
+            if (!options->screenshot.empty() && framesRun + 1 == *options->frames) window->requestCapture();
+        }
+#endif
         if (options->frames) {
             device.step(kStep);
         } else {
@@ -158,5 +237,14 @@ int main(int argc, char** argv) {
     }
     while (runFrame()) {
     }
+#ifdef KORVALIS_HAS_FRONTEND
+    if (window && !options->screenshot.empty()) {
+        std::string error;
+        if (!window->captured() || !frontend::writePng(window->capture(), options->screenshot, error)) {
+            std::fprintf(stderr, "korvalis: no screenshot: %s\n", window->captured() ? error.c_str() : "no frame was drawn");
+            return 1;
+        }
+    }
+#endif
     return device.application().exitCode();
 }

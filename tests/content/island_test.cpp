@@ -16,26 +16,13 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
+#include "support/small_island.h"
 #include "support/temp_dir.h"
 
 namespace content {
 namespace {
 
-// A small island (300 m of heightfield) that generates and builds in a blink.
-IslandParameters smallIsland(std::uint32_t seed = 7) {
-    IslandParameters p;
-    p.seed = seed;
-    p.size = 300.0f;
-    p.radius = 110.0f;
-    p.coastScale = 80.0f;
-    p.beachWidth = 15.0f;
-    p.inlandRamp = 50.0f;
-    p.hillHeight = 15.0f;
-    p.hillScale = 60.0f;
-    p.flats.push_back({{20.0f, -10.0f}, 15.0f, 10.0f, 4.0f});
-    p.navigation.cellSize = 0.5f;
-    return p;
-}
+using testing_support::smallIsland;
 
 const char* kSmallScene = R"({
   "island": {

@@ -55,22 +55,31 @@ void RenderTargets::blit(const RenderTexture& source, RenderTexture& destination
     blits_.push_back(Blit{source.width, source.height, destination.width, destination.height,
                           material ? material->name() : std::string(), material ? pass : -1});
     while (blits_.size() > kBlitLimit) blits_.pop_front();
+    if (drawBlit) drawBlit(source, destination, material, pass);
 }
 
 void ImageEffect::renderImage(const RenderTexture& source, RenderTexture& destination) {
     renderTargets().blit(source, destination);
 }
 
+std::shared_ptr<RenderTexture> applyImageEffects(Camera& camera, const std::shared_ptr<RenderTexture>& image) {
+    RenderTargets& targets = renderTargets();
+    std::shared_ptr<RenderTexture> current = image;
+    for (ImageEffect* effect : camera.gameObject().getComponents<ImageEffect>()) {
+        if (!effect->isActiveAndEnabled()) continue;
+        std::shared_ptr<RenderTexture> next = targets.getTemporary(current->width, current->height, 0, current->format);
+        effect->renderImage(*current, *next);
+        if (current != image) targets.releaseTemporary(current);
+        current = std::move(next);
+    }
+    return current;
+}
+
 void renderImageEffects(Camera& camera, int width, int height) {
     RenderTargets& targets = renderTargets();
     std::shared_ptr<RenderTexture> image = targets.getTemporary(width, height);
-    for (ImageEffect* effect : camera.gameObject().getComponents<ImageEffect>()) {
-        if (!effect->isActiveAndEnabled()) continue;
-        std::shared_ptr<RenderTexture> next = targets.getTemporary(image->width, image->height);
-        effect->renderImage(*image, *next);
-        targets.releaseTemporary(image);
-        image = std::move(next);
-    }
+    std::shared_ptr<RenderTexture> last = applyImageEffects(camera, image);
+    if (last != image) targets.releaseTemporary(last);
     targets.releaseTemporary(image);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
 
     void blit(const RenderTexture& source, RenderTexture& destination, const Material* material = nullptr,
               int pass = -1);
+    // The front end's drawing of a blit, when there is one: called by every blit after recording it.
+    std::function<void(const RenderTexture& source, RenderTexture& destination, const Material* material, int pass)> drawBlit;
     const std::deque<Blit>& blits() const { return blits_; }
     void clearBlits() { blits_.clear(); }
 
@@ -65,5 +68,9 @@ public:
 // of the given size, each writing into a fresh temporary target that the next one reads. Every
 // target is given back before it returns.
 void renderImageEffects(Camera& camera, int width, int height);
+// The same over a camera image the caller drew: gives the last effect's output (`image` itself
+// when no effect is enabled), still handed out; the caller gives it back unless it is `image`.
+// `image` stays the caller's and is never given back here.
+std::shared_ptr<RenderTexture> applyImageEffects(Camera& camera, const std::shared_ptr<RenderTexture>& image);
 
 }  // namespace engine

@@ -19,6 +19,8 @@ namespace engine {
 // each, rows from the bottom, width * height * 4 bytes (the front end draws a texture whose pixels
 // do not match its size as plain white).
 struct Texture {
+    virtual ~Texture() = default;  // render targets are textures too
+
     std::string name;
     int width = 0;
     int height = 0;
