@@ -16,6 +16,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "bench_device.h"
 #include "content/layers.h"
 #include "content/terrain/island.h"
 #include "engine/device.h"
@@ -29,21 +30,6 @@
 #include "engine/world.h"
 
 namespace {
-
-// A device with a data folder of its own, removed afterwards.
-struct BenchDevice {
-    BenchDevice()
-        : dataDir(std::filesystem::temp_directory_path() / ("korvalis-bench-" + std::to_string(std::random_device()()))),
-          device(std::make_unique<engine::Device>(engine::DeviceOptions{.dataDir = dataDir, .name = "bench"})),
-          in(*device) {}
-    ~BenchDevice() {
-        device.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-    std::filesystem::path dataDir;
-    std::unique_ptr<engine::Device> device;
-    engine::Device::Scope in;
-};
 
 content::IslandParameters islandParameters() {
     content::IslandParameters p;

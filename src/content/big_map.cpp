@@ -9,6 +9,7 @@
 
 #include "content/hud_canvas.h"
 #include "content/layers.h"
+#include "content/island/places.h"
 #include "content/terrain/island.h"
 #include "data/items/instance_ids_manager.h"
 #include "data/items/items_database.h"
@@ -59,26 +60,23 @@ void buildLayerMasks(engine::World& world) {
     masks._terrainOnly = terrain;
 }
 
-// The island and a spawn point on the ground at the centre of each town flat.
+// The island with its towns, roads and nature, and the spawn points: the places file's spawn
+// anchors, or the centre of each town flat when it names none.
 void buildIslandAndSpawnPoints(engine::World& world, const std::filesystem::path& sceneFile) {
-    IslandParameters island;
-    std::vector<glm::vec2> places;
-    const engine::HeightfieldCollider* ground = nullptr;
-    if (engine::Status s = readIslandParameters(sceneFile, island); !s) {
-        engine::logError("\"BigMap1\" is built without its island: " + s.error());
-    } else {
-        ground = buildIsland(world, island).getComponent<engine::HeightfieldCollider>();
-        for (const IslandFlat& flat : island.flats) places.push_back(flat.center);
-    }
-    if (places.empty()) places.push_back(glm::vec2(0.0f));
+    IslandPlaces island;
+    if (engine::Status s = buildIslandPlaces(world, sceneFile, island); !s)
+        engine::logError("\"BigMap1\" is built without " + std::string(island.terrain ? "its places: " : "its island: ") + s.error());
+    std::vector<glm::vec3> places;
+    for (const Anchor& anchor : island.anchors)
+        if (anchor.kind == AnchorKind::Spawn) places.push_back(anchor.position);
+    if (places.empty() && island.terrain)
+        for (const IslandFlat& flat : island.island.flats)
+            places.push_back({flat.center.x, island.groundHeight(flat.center.x, flat.center.y), flat.center.y});
+    if (places.empty()) places.push_back(glm::vec3(0.0f));
 
     engine::GameObject& spawnPoints = world.createObject("SpawnPoints");
-    for (glm::vec2 place : places) {
-        float height = 0.0f;
-        if (ground && ground->heightfield())
-            height = ground->heightfield()->height(place.x + island.size * 0.5f, place.y + island.size * 0.5f);
-        world.createObject("SpawnPoint", &spawnPoints).transform().setPosition({place.x, height + kSpawnHeight, place.y});
-    }
+    for (glm::vec3 place : places)
+        world.createObject("SpawnPoint", &spawnPoints).transform().setPosition(place + glm::vec3(0.0f, kSpawnHeight, 0.0f));
     spawnPoints.addComponent<SpawnPoints>();
 }
 

@@ -13,8 +13,9 @@ namespace content {
 // The start kit's items, by id, in the order they are given.
 inline constexpr const char* kStarterKit[] = {"water_bottle", "canned_beans", "bandage", "kitchen_knife"};
 
-// Builds the scene into `world`. The island and its town flats come from the scene file; a spawn
-// point stands on the ground at the centre of each flat (at the island's centre when it has none).
+// Builds the scene into `world`. The island comes from the scene file and its towns, roads, nature
+// and anchors from the places file beside it; a spawn point stands at each spawn anchor (without
+// any, at the centre of each flat; at the island's centre when it has none).
 // A scene file that cannot be read is logged and the scene is built without its island.
 void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile);
 

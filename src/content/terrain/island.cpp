@@ -8,7 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "content/island/roads.h"
 #include "content/layers.h"
+#include "content/scene_fields.h"
+#include "content/terrain/noise.h"
 #include "engine/files.h"
 #include "engine/game_object.h"
 #include "engine/physics/colliders.h"
@@ -25,35 +28,15 @@ using nlohmann::json;
 
 namespace {
 
+using namespace noise;
+
 // --- reading -------------------------------------------------------------------------------------
-
-float numberIn(AssetReader& r, std::string_view field, float fallback, float lo, float hi) {
-    const float v = r.number(field, fallback);
-    if (!std::isfinite(v) || v < lo || v > hi)
-        r.fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return v;
-}
-
-float requiredIn(AssetReader& r, std::string_view field, float lo, float hi) {
-    const float v = r.number(field);
-    if (!std::isfinite(v) || v < lo || v > hi)
-        r.fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return v;
-}
 
 const json* arrayField(AssetReader& r, std::string_view field) {
     if (!r.has(field)) return nullptr;
     const json& v = r.raw(field);
     if (!v.is_array()) r.fail(field, "expected a list");
     return &v;
-}
-
-glm::vec2 point(const std::string& where, const json& v) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        throw AssetError(where + ": expected [x, z]");
-    const glm::vec2 p(v[0].get<float>(), v[1].get<float>());
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw AssetError(where + ": not a finite point");
-    return p;
 }
 
 void readNavigation(const std::string& where, const json& section, engine::NavMeshBuildSettings& s) {
@@ -118,7 +101,7 @@ IslandParameters readIsland(const std::string& fileName, const json& scene) {
             const json& points = road.raw("points");
             if (!points.is_array() || points.size() < 2) road.fail("points", "expected a list of at least two [x, z]");
             for (std::size_t k = 0; k < points.size(); ++k)
-                corridor.points.push_back(point(at + " points[" + std::to_string(k) + "]", points[k]));
+                corridor.points.push_back(scenePoint(at + " points[" + std::to_string(k) + "]", points[k]));
             road.finish();
             p.roads.push_back(std::move(corridor));
         }
@@ -129,63 +112,6 @@ IslandParameters readIsland(const std::string& fileName, const json& scene) {
 }
 
 // --- generating ----------------------------------------------------------------------------------
-
-std::uint32_t mix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
-}
-
-// A value in [0, 1) for each integer lattice point.
-float lattice(std::int32_t x, std::int32_t z, std::uint32_t seed) {
-    const std::uint32_t h = mix(static_cast<std::uint32_t>(x) * 0x8da6b343u ^ mix(static_cast<std::uint32_t>(z) * 0xd8163841u ^ seed));
-    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
-}
-
-float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-
-float smooth01(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-float valueNoise(float x, float z, std::uint32_t seed) {
-    const float fx = std::floor(x), fz = std::floor(z);
-    const auto ix = static_cast<std::int32_t>(fx), iz = static_cast<std::int32_t>(fz);
-    const float u = fade(x - fx), v = fade(z - fz);
-    const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
-    const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
-    const float top = a + (b - a) * u, bottom = c + (d - c) * u;
-    return top + (bottom - top) * v;
-}
-
-// Fractal noise in [0, 1): octaves of value noise, each twice as fine and half as strong.
-float fbm(float x, float z, std::uint32_t seed, int octaves) {
-    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * valueNoise(x, z, seed + static_cast<std::uint32_t>(o) * 0x9e3779b9u);
-        total += amplitude;
-        x *= 2.0f;
-        z *= 2.0f;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
-}
-
-float distanceToRoad(const IslandRoad& road, glm::vec2 p) {
-    float best = INFINITY;
-    for (std::size_t i = 0; i + 1 < road.points.size(); ++i) {
-        const glm::vec2 a = road.points[i], ab = road.points[i + 1] - a;
-        const float len2 = ab.x * ab.x + ab.y * ab.y;
-        const float t = len2 > 0.0f ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
-        const glm::vec2 d = p - (a + ab * t);
-        best = std::min(best, std::sqrt(d.x * d.x + d.y * d.y));
-    }
-    return best;
-}
 
 class IslandShape {
 public:
@@ -217,7 +143,7 @@ public:
             hills = hills * hills * p_.hillHeight * smooth01((t - p_.beachWidth) / p_.inlandRamp);
             for (const IslandRoad& road : p_.roads) {
                 const float half = road.width * 0.5f;
-                const float near = 1.0f - smooth01((distanceToRoad(road, {x, z}) - half) / std::max(half * 2.0f, 1.0f));
+                const float near = 1.0f - smooth01((distanceToLine(road.points, {x, z}) - half) / std::max(half * 2.0f, 1.0f));
                 hills *= 1.0f - 0.9f * near;
             }
             h += hills;
@@ -277,17 +203,26 @@ std::shared_ptr<engine::Heightfield> generateIsland(const IslandParameters& p) {
 
 std::filesystem::path islandSceneFile() { return engine::assetsRoot() / "scenes" / "BigMap1.json"; }
 
-engine::GameObject& buildIsland(engine::World& world, const IslandParameters& p) {
-    std::shared_ptr<engine::Heightfield> field = generateIsland(p);
+engine::GameObject& buildTerrain(engine::World& world, const IslandParameters& p, std::shared_ptr<const engine::Heightfield> field) {
     engine::GameObject& terrain = world.createObject("Terrain");
     terrain.setLayer(kLayerTerrain);
+    terrain.setTag("Ground");
     terrain.setStatic(true);
     terrain.transform().setPosition({-p.size * 0.5f, 0.0f, -p.size * 0.5f});
     terrain.addComponent<engine::HeightfieldCollider>(std::move(field));
+    return terrain;
+}
+
+void addNavigation(engine::GameObject& terrain, const IslandParameters& p) {
     engine::NavMeshBuildSettings navigation = p.navigation;
     navigation.layers = engine::LayerMask::of(0) | engine::LayerMask::of(kLayerTerrain) | engine::LayerMask::of(kLayerStatic);
     navigation.walkableFloor = p.seaLevel;
     terrain.addComponent<engine::NavMeshSurface>(navigation);
+}
+
+engine::GameObject& buildIsland(engine::World& world, const IslandParameters& p) {
+    engine::GameObject& terrain = buildTerrain(world, p, generateIsland(p));
+    addNavigation(terrain, p);
     return terrain;
 }
 

@@ -90,4 +90,11 @@ engine::Status buildIsland(engine::World& world, const std::filesystem::path& sc
 // The same from parameters already read.
 engine::GameObject& buildIsland(engine::World& world, const IslandParameters& parameters);
 
+// The two steps of buildIsland, for a scene that changes the heights first and adds its own static
+// geometry before the navigation mesh: the terrain object "Terrain" (tagged "Ground") over `field`,
+// and its NavMeshSurface, which outside a scene build builds at once, so add it last.
+engine::GameObject& buildTerrain(engine::World& world, const IslandParameters& parameters,
+                                 std::shared_ptr<const engine::Heightfield> field);
+void addNavigation(engine::GameObject& terrain, const IslandParameters& parameters);
+
 }  // namespace content

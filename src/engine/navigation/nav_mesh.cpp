@@ -364,6 +364,35 @@ bool NavMesh::samplePosition(glm::vec3 point, NavMeshHit& hit, float maxDistance
     return true;
 }
 
+bool NavMesh::calculatePath(glm::vec3 from, glm::vec3 to, NavMeshPath& path, float reach, int areaMask) const {
+    path = NavMeshPath{};
+    if (!impl_->query || !usable(from) || !usable(to) || !(reach >= 0.0f)) return false;
+    const float r = std::clamp(reach, 1e-3f, kMaxReach);
+    const float extents[3] = {r, r, r};
+    const dtQueryFilter filter = filterFor(areaMask);
+    dtPolyRef start = 0, end = 0;
+    float a[3], b[3];
+    impl_->query->findNearestPoly(&from.x, extents, &filter, &start, a);
+    impl_->query->findNearestPoly(&to.x, extents, &filter, &end, b);
+    if (!start || !end) return false;
+    std::vector<dtPolyRef> polys(kMaxPathPolygons);
+    int count = 0;
+    const dtStatus found = impl_->query->findPath(start, end, a, b, &filter, polys.data(), &count, kMaxPathPolygons);
+    if (dtStatusFailed(found) || count == 0) return false;
+    const bool complete = polys[static_cast<std::size_t>(count - 1)] == end && !dtStatusDetail(found, DT_PARTIAL_RESULT);
+    // A partial path ends at the point of its last polygon nearest the target.
+    float last[3] = {b[0], b[1], b[2]};
+    if (!complete) impl_->query->closestPointOnPoly(polys[static_cast<std::size_t>(count - 1)], b, last, nullptr);
+    std::vector<float> corners(static_cast<std::size_t>(kMaxPathPolygons) * 3);
+    int cornerCount = 0;
+    if (dtStatusFailed(impl_->query->findStraightPath(a, last, polys.data(), count, corners.data(), nullptr, nullptr,
+                                                      &cornerCount, kMaxPathPolygons)))
+        return false;
+    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(gl(&corners[static_cast<std::size_t>(i) * 3]));
+    path.status = complete ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
+    return complete;
+}
+
 int NavMesh::tileCount() const {
     if (!impl_->mesh) return 0;
     int n = 0;

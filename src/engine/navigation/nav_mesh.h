@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -54,6 +55,15 @@ struct NavMeshHit {
     int mask = 0;  // the area bit of the polygon
 };
 
+enum class NavMeshPathStatus { Complete, Partial, Invalid };
+
+// A way over the mesh: its corners from start to end. Partial paths end at the reachable point
+// nearest the target.
+struct NavMeshPath {
+    NavMeshPathStatus status = NavMeshPathStatus::Invalid;
+    std::vector<glm::vec3> corners;
+};
+
 // One per device (NavMesh::of, or navMesh() for the current device).
 class NavMesh {
 public:
@@ -74,6 +84,14 @@ public:
     // The nearest point of the mesh within maxDistance of `point`, on a polygon whose area is in
     // areaMask; false when there is none (or no mesh).
     bool samplePosition(glm::vec3 point, NavMeshHit& hit, float maxDistance, int areaMask = kNavAllAreas) const;
+
+    // The path from the mesh point nearest `from` to the one nearest `to` (each looked for within
+    // `reach` metres): Complete when it reaches `to`'s polygon, Partial when `to` cannot be reached
+    // (or the search gave up after kMaxPathPolygons polygons), Invalid when an end is off the mesh.
+    // False unless Complete.
+    static constexpr int kMaxPathPolygons = 2048;
+    bool calculatePath(glm::vec3 from, glm::vec3 to, NavMeshPath& path, float reach = 2.0f,
+                       int areaMask = kNavAllAreas) const;
 
     // Tiles and polygons of the current mesh, for tests and tools.
     int tileCount() const;

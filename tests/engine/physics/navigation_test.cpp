@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -70,6 +71,36 @@ TEST_F(Navigation, TheMeshCoversTheGroundButNotTheWall) {
     EXPECT_FALSE(nav().samplePosition({5, 0, 5}, hit, -1.0f));
     EXPECT_TRUE(nav().samplePosition({5, 0, 5}, hit, 1e30f));
     EXPECT_FALSE(nav().samplePosition({1e30f, 0, 5}, hit, 1e30f));
+}
+
+TEST_F(Navigation, PathsGoAroundTheWallAndStopShortOfWhatCannotBeReached) {
+    // A pen of walls at x 10..16, z -3..3 with no way in.
+    for (const auto& [at, size] : {std::pair{glm::vec3(13, 1.5f, -3), glm::vec3(7, 3, 1)}, {glm::vec3(13, 1.5f, 3), glm::vec3(7, 3, 1)},
+                                   {glm::vec3(10, 1.5f, 0), glm::vec3(1, 3, 7)}, {glm::vec3(16, 1.5f, 0), glm::vec3(1, 3, 7)}}) {
+        GameObject& w = object("pen", at);
+        w.setStatic(true);
+        w.addComponent<BoxCollider>(glm::vec3(0.0f), size);
+    }
+    ASSERT_TRUE(surface->build());
+
+    NavMeshPath path;
+    ASSERT_TRUE(nav().calculatePath({-5, 0, 0}, {5, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    ASSERT_GE(path.corners.size(), 3u) << "it turns round an end of the wall";
+    EXPECT_NEAR(path.corners.front().x, -5.0f, 0.1f);
+    EXPECT_NEAR(path.corners.back().x, 5.0f, 0.1f);
+    for (const glm::vec3& c : path.corners) EXPECT_TRUE(std::fabs(c.x) >= 0.5f || std::fabs(c.z) >= 8.0f) << c.x << " " << c.z;
+
+    EXPECT_FALSE(nav().calculatePath({-5, 0, 0}, {13, 0, 0}, path)) << "inside the pen";
+    EXPECT_EQ(path.status, NavMeshPathStatus::Partial);
+    const glm::vec3 end = path.corners.back();
+    EXPECT_TRUE(end.x < 10.0f || end.x > 16.0f || std::fabs(end.z) > 3.0f) << "ends outside the pen: " << end.x << " " << end.z;
+    EXPECT_LT(glm::distance(end, glm::vec3(13, 0, 0)), 5.0f) << "as near it as the way goes";
+
+    EXPECT_FALSE(nav().calculatePath({-5, 0, 0}, {60, 0, 0}, path)) << "off the mesh";
+    EXPECT_EQ(path.status, NavMeshPathStatus::Invalid);
+    EXPECT_TRUE(path.corners.empty());
+    EXPECT_FALSE(nav().calculatePath({NAN, 0, 0}, {5, 0, 0}, path));
 }
 
 TEST_F(Navigation, AnAgentWalksAroundTheWallToItsDestination) {
