@@ -324,6 +324,7 @@ TEST(IslandPlaces, BadPlacesFilesFailNamingTheField) {
         {"a room outside", R"({"buildings": {"shed": {"rooms": [{"name": "Out", "at": [9, 0]}]}}})", "rooms[0]: field \"at\": outside"},
         {"a misspelt field", R"({"nature": {"sead": 3}})", "\"sead\": unknown field"},
         {"an unknown anchor kind", R"({"towns": [{"name": "X", "flat": 0, "anchors": [{"name": "A", "kind": "treasure", "at": [0, 0]}]}]})", "field \"kind\""},
+        {"densities past 1", R"({"nature": {"kinds": [{"prop": "rock", "density": 0.7}, {"prop": "bush", "density": 0.5}]}})", "kinds[1]: field \"density\": the kinds' densities add up to more than 1"},
         {"a point far out", R"({"paths": [{"points": [[0, 0], [1e9, 0]]}]})", "points[1]: out of range"},
     };
     for (const BadLayout& c : cases) {

@@ -334,6 +334,7 @@ private:
         n.townMargin = numberIn(r, "townMargin", n.townMargin, 0.0f, 500.0f);
         n.roadMargin = numberIn(r, "roadMargin", n.roadMargin, 0.0f, 100.0f);
         const json& kinds = listField(r, "kinds");
+        float total = 0.0f;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             AssetReader k(at(where + ".kinds", i), kinds[i]);
             ScatterKind s;
@@ -347,6 +348,8 @@ private:
             s.sink = numberIn(k, "sink", s.sink, 0.0f, 10.0f);
             s.woods = k.flag("woods", false);
             k.finish();
+            total += s.density;
+            if (total > 1.0f + 1e-5f) k.fail("density", "the kinds' densities add up to more than 1");
             n.kinds.push_back(std::move(s));
         }
         r.finish();

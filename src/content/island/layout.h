@@ -153,7 +153,8 @@ struct Path {
 
 // One kind of thing the scatter places: on ground between `minHeight` and `maxHeight` above the
 // sea, no steeper than `maxSlope` degrees, on a share `density` of the scatter's cells (thinned
-// where the cover noise is low), scaled by a random factor in [minScale, maxScale].
+// where the cover noise is low), scaled by a random factor in [minScale, maxScale]. The kinds'
+// densities add up to at most 1.
 struct ScatterKind {
     std::string prop;
     float density = 0.0f;

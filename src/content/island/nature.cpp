@@ -36,13 +36,18 @@ std::vector<NaturePlacement> scatterNature(const NatureSettings& s, const Island
             const float cover = noise::fbm(x / s.coverScale, z / s.coverScale, noise::mix(s.seed ^ 0xc07e4u), 3);
             const float pick = random01(cx, cz, s.seed, 3);
             bool cleared = false, checked = false;
+            // Each kind has its own band of the pick, `density` wide, so rare kinds are not
+            // shadowed by common ones.
+            float band = 0.0f;
             for (std::size_t k = 0; k < s.kinds.size(); ++k) {
                 const ScatterKind& kind = s.kinds[k];
+                const float from = band;
+                band += kind.density;
                 const float above = ground - island.seaLevel;
                 if (above < kind.minHeight || above > kind.maxHeight || slope > kind.maxSlope) continue;
                 // Woods where the cover is high, clearings where it is low.
                 const float density = kind.woods ? kind.density * noise::smooth01((cover - 0.35f) * 4.0f) : kind.density;
-                if (pick >= density) continue;
+                if (pick < from || pick >= from + density) continue;
                 if (!checked) {
                     cleared = keptClear({x, z});
                     checked = true;

@@ -26,8 +26,8 @@ struct NaturePlacement {
 using KeptClear = std::function<bool(glm::vec2)>;
 
 // The scatter, the same for the same inputs on every device: one candidate per cell of the
-// settings' size, jittered within it, given to the first kind whose density, height and slope
-// allow it. `terrain` is the island's heightfield, its corner at (-size / 2, -size / 2).
+// settings' size, jittered within it, given to the kind whose band of a random pick it falls in
+// (the kinds' densities, in order) when that kind's height and slope allow it. `terrain` is the island's heightfield, its corner at (-size / 2, -size / 2).
 std::vector<NaturePlacement> scatterNature(const NatureSettings& settings, const IslandParameters& island,
                                            const engine::Heightfield& terrain, const KeptClear& keptClear);
 
