@@ -20,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/prefabs.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
@@ -393,6 +394,7 @@ void buildMainMenu(engine::World& world) {
     engine::GameObject& canvas = world.createObject("MainMenu");
     canvas.addComponent<engine::RectTransform>();
     canvas.addComponent<engine::Canvas>();
+    canvas.addComponent<engine::CanvasScaler>().referenceResolution = {1920.0f, 1080.0f};
     engine::GameObject& under = panel(canvas, "BlackUnderlay");
     auto& underImage = under.addComponent<engine::Image>();
     underImage.color = engine::colors::clear;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "data/save/serialization_manager.h"
 #include "engine/device.h"
 #include "engine/scenes.h"
 #include "multiplayer/game_launcher.h"
@@ -51,6 +53,16 @@ protected:
         for (const auto& [name, index] : m.menuIndices)
             if (index == m.currentMenu && m.menus[index] && m.menus[index]->enabled()) return name;
         return {};
+    }
+    void createWorldFiles(const std::vector<std::string>& names, bool multiplayer = true) {
+        run([&] {
+            for (const std::string& name : names) {
+                SaveData world;
+                world.saveName = name;
+                world.serverData.multiplayer = multiplayer;
+                ASSERT_TRUE(SerializationManager::save(name, world));
+            }
+        });
     }
     std::string feedback() { return device.label("FeedbackText"); }
     std::string scene() { return run([] { return engine::Device::current().scenes().activeSceneName(); }); }

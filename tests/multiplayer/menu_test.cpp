@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "data/shared_statics.h"
@@ -15,6 +16,7 @@
 #include "engine/prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
+#include "data/save/serialization_manager.h"
 #include "multiplayer/menu_options.h"
 #include "multiplayer/menu_preview.h"
 #include "multiplayer/menu_fixture.h"
@@ -188,6 +190,42 @@ TEST_F(MenuTest, ARefusedUserNameSaysWhyAndKeepsTheStoredOne) {
     EXPECT_EQ(run([] { return engine::Device::current().prefs().getString(PrefKeys::usernameKey); }), "Ann");
     run([&] { launcher().createServerWithName("room"); });
     EXPECT_FALSE(run([] { return net::Client::current().inRoom(); }));
+}
+
+TEST_F(MenuTest, EveryScreenStaysOnTheWindowAtEveryShapeAndEachShownControlHasItsOwnName) {
+    // Two worlds listed, so the rows' own controls repeat (the driver reaches them under their row).
+    createWorldFiles({"east", "west"});
+    const char* panels[] = {"WorldsScreen", "CreateWorldScreen", "SingleWorldsScreen", "SingleCreateWorldScreen"};
+    const glm::ivec2 windows[] = {{1920, 1080}, {1280, 720}, {2400, 1080}, {1024, 768}, {3840, 2160}};
+    for (const auto& [screenName, index] : menu().menuIndices) {
+        run([&] {
+            WorldsManager::online = screenName != "SinglePlayerScreen";
+            worlds().showWorldsScreen(true);
+            for (const char* p : panels) device.object(p)->setActive(true);
+            menu().setMenuActive(screenName);
+        });
+        for (glm::ivec2 window : windows) {
+            run([&] { engine::input().setScreenSize(window.x, window.y); });
+            frames(1);  // the scaler fits the canvas, the lists place their rows
+            const engine::Rect screen{{0.0f, 0.0f}, glm::vec2(window)};
+            std::set<std::string> names;
+            engine::Device::Scope in(device.device());
+            for (engine::GameObject* o : device.object("MainMenu")->hierarchy(false)) {
+                auto* rect = o->getComponent<engine::RectTransform>();
+                auto* canvas = o->getComponentInParent<engine::Canvas>();
+                if (!rect || !canvas || !canvas->shown()) continue;
+                const std::string where = o->name() + " on " + screenName + " at " + std::to_string(window.x) + "x" +
+                                          std::to_string(window.y);
+                const engine::Rect r = rect->screenRect();
+                EXPECT_TRUE(screen.contains(r.min + glm::vec2(0.5f)) && screen.contains(r.max() - glm::vec2(0.5f)))
+                    << where;
+                if (!o->getComponentInParent<worldPanel>()) {
+                    EXPECT_TRUE(names.insert(o->name()).second) << "two shown objects named " << where;
+                }
+            }
+            EXPECT_GE(names.size(), 4u) << screenName;
+        }
+    }
 }
 
 TEST_F(MenuTest, TheVersionLabelShowsTheGameVersion) {
