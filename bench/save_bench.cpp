@@ -11,6 +11,7 @@
 #include "data/save/serialization_manager.h"
 #include "engine/device.h"
 #include "engine/log.h"
+#include "serial/nrbf_reader.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ void BM_ReadWorldInMemory(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadWorldInMemory);
+
+// The first half of BM_ReadWorldInMemory: the stream into its record graph, before any game value
+// is built.
+void BM_ReadStreamGraph(benchmark::State& state) {
+    std::string bytes;
+    BinaryFormatter{}.serialize(tenPlayerWorld(), bytes);
+    serial::Document doc;
+    std::string error;
+    for (auto _ : state) {
+        if (!serial::readStream(bytes, doc, error)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_ReadStreamGraph);
 
 // Not a save path: copying the world builds and frees the same arrays and texts that reading one
 // must build, so it is the floor under BM_ReadWorldInMemory on the machine at hand.

@@ -477,9 +477,11 @@ private:
     }
 
     void spend(std::size_t n) {
-        if (n > budget_) fail("the record unfolds into too many values");
+        if (n > budget_) [[unlikely]]
+            tooManyValues();
         budget_ -= n;
     }
+    [[noreturn, gnu::cold, gnu::noinline]] static void tooManyValues() { fail("the record unfolds into too many values"); }
 
     glm::vec3 vector(const Slot& s, const char* what) const {
         glm::vec3 v{0.0f};
