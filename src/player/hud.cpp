@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "data/game_settings.h"
+#include "data/offline_mode.h"
 #include "data/save/save_data.h"
 #include "engine/input/input.h"
 #include "engine/layers.h"
@@ -141,7 +142,7 @@ void PlayerCanvas::start() {
     // Creative mode is a single-player world's option: never from a world hosted online, nor from
     // one hosted earlier.
     const ServerSaveData* world = hostedWorld();
-    const bool offline = net::Client::current().offlineMode();
+    const bool offline = *OfflineMode::offline && net::Client::current().offlineMode();
     setActive(creativeModeScreens, offline && world && world->creativeMode);
 
     activeScreens.emplace();
@@ -189,7 +190,7 @@ void PlayerCanvas::UpdateDeathCamPos(glm::vec3 position) {
 
 void PlayerCanvas::ShowDeathScreen() {
     if (deathCam) deathCam->gameObject().setActive(true);
-    const bool offline = net::Client::current().offlineMode();
+    const bool offline = *OfflineMode::offline;
     setActive(reviveScreen, offline);
     setActive(startScreen, !offline);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "data/offline_mode.h"
 #include "data/save/save_data.h"
 #include "engine/world.h"
 #include "net/client.h"
@@ -26,6 +27,7 @@ protected:
             world->saveName = "solo";
             world->serverData = options;
             SaveData::current(world);
+            OfflineMode::offline = true;  // the player's choice, as the launcher records it
             net::Client& client = net::Client::current();
             client.setOfflineMode(true);
             client.createRoom(room);

@@ -43,6 +43,34 @@ TEST_F(CommandLineTest, AScriptThatPassesEndsTheGameCleanly) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+TEST_F(CommandLineTest, ASinglePlayerGameShowsTheSpawnedCharactersStatsOnTheDisplay) {
+    const GameRun run = play(R"(# A new single-player world, the character spawned, and its display read.
+wait 3 frames
+type Username "Ann"
+key Return
+press SinglePlayer
+wait until shown NewSingleWorld timeout 5
+press NewSingleWorld
+type SingleNewWorldName "isle"
+press CreateSingleWorld
+wait until scene BigMap1 timeout 30
+wait until text SpawnButtonText is "Spawn" timeout 10
+press SpawnButton
+wait until hidden StartScreen timeout 10
+expect shown HealthBar
+expect text HealthPercentage is "100"
+expect text HungerPercentage is "100"
+expect text ThirstPercentage is "100"
+expect text InfectionPercentage is "100"
+expect text ArmorPercentage is "0"
+expect text ServerNameText contains "Playing on "
+expect text MapNameText is "on Korvalis"
+expect hidden ReviveScreen
+expect hidden FpsCounter
+)");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 TEST_F(CommandLineTest, AScriptFailsWithTheLineOfAnUnknownControl) {
     const GameRun run = play("# the menu\nwait 2 frames\npress NoSuchButton\nwait 100 frames\n");
     EXPECT_EQ(run.exitCode, 1) << run.output;
