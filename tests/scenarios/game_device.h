@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/prefs.h"
 #include "engine/scenes.h"
 #include "engine/ui/graphic.h"
@@ -64,6 +66,8 @@ public:
         });
         engine::Device::Scope in(device_);
         {
+            // Repeatable runs: a test's random rolls (blood splats, spawn spots) are the same every time.
+            engine::random().seed(std::hash<std::string>{}(name));
             content::registerScenes(device_, {.bigMapFile = sceneFile});
             net::Client& client = net::Client::current();
             if (connector) client.setConnector(std::move(connector));
