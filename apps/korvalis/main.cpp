@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/scenes.h"
+#include "multiplayer/menu_manager.h"
 
 #ifdef KORVALIS_HAS_FRONTEND
 #include "frontend/frontend.h"
@@ -184,6 +185,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvalis: %s\nkorvalis: to play without a window: korvalis --headless\n", error.c_str());
             return 1;
         }
+        // The menu's link buttons open the system's browser.
+        LinkOpenScript::opener = [](const std::string& link) {
+            std::string reason;
+            if (!frontend::openLink(link, reason)) engine::logError("Could not open " + link + ": " + reason);
+        };
     }
 #endif
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/body.h"
 #include "content/ui_builder.h"
 #include "data/game_settings.h"
 #include "data/offline_mode.h"
@@ -19,6 +20,7 @@
 #include "engine/audio/audio.h"
 #include "engine/game_object.h"
 #include "engine/prefabs.h"
+#include "engine/render/renderers.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
@@ -303,12 +305,23 @@ std::shared_ptr<const engine::AnimatorController> previewAnimations() {
 // The character shown beside the menu, turned by a finger on the area above it.
 void buildPreviewCharacter(engine::World& world, const Controls& c) {
     engine::GameObject& root = world.createObject("PreviewRoot");
-    engine::GameObject& character = world.createObject("PreviewCharacter", &root);
+    engine::GameObject& character = *buildBody(root, "PreviewCharacter").root;
     auto& animator = character.addComponent<engine::Animator>();
     animator.setRuntimeAnimatorController(previewAnimations());
     auto& idles = character.addComponent<IdleAnimationsHandler>();
     idles.animator = &animator;
     idles.animNames = {"IdleLookAround", "IdleStretch"};
+
+    // Seen from the front (the body faces +z), lit from above.
+    engine::GameObject& camera = world.createObject("MenuCamera");
+    auto& lens = camera.addComponent<engine::Camera>();
+    lens.clearFlags = engine::CameraClearFlags::SolidColor;
+    lens.backgroundColor = engine::Color(0.08f, 0.09f, 0.12f, 1.0f);
+    camera.transform().setPosition({0.0f, 1.1f, 3.2f});
+    camera.transform().setEulerAngles({5.0f, 180.0f, 0.0f});
+    engine::GameObject& sun = world.createObject("MenuLight");
+    sun.addComponent<engine::Light>().type = engine::Light::Type::Directional;
+    sun.transform().setEulerAngles({50.0f, 150.0f, 0.0f});
 
     auto& rotate = c.characterArea->gameObject().addComponent<RotateCharacter>();
     rotate.touchArea = c.characterArea;

@@ -111,4 +111,10 @@ void Frontend::draw() {
     window_->swap();
 }
 
+bool openLink(const std::string& url, std::string& error) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
 }  // namespace frontend

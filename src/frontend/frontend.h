@@ -39,6 +39,9 @@ struct Image {
 // Writes the image as a PNG; the reason in `error` on failure.
 bool writePng(const Image& image, const std::filesystem::path& file, std::string& error);
 
+// Opens a link in the system's browser; the reason in `error` when it cannot.
+bool openLink(const std::string& url, std::string& error);
+
 class Frontend {
 public:
     // Opens the window on `device` and attaches to it: the input feed, sound (silent without a
