@@ -301,10 +301,10 @@ void buildGameplaySounds(engine::World& world) {
     auto& sounds = object.addComponent<GameplaySoundsManager>();
     auto clip = [](const char* name, float length) { return engine::AudioClip::make(name, length); };
     sounds.pick_default = clip("pick_default", 0.3f);
-    sounds.pick_gun = clip("pick_gun", 0.5f);
+    sounds.pick_gun = clip("pick_weapon", 0.5f);  // not "gun": the front end would make it a shot
     sounds.pick_map = clip("pick_map", 0.4f);
     sounds.equip_default = clip("equip_default", 0.3f);
-    sounds.equip_gun = clip("equip_gun", 0.6f);
+    sounds.equip_gun = clip("equip_weapon", 0.6f);
     sounds.equip_map = clip("equip_map", 0.4f);
     sounds.cloth_default = clip("cloth_default", 0.5f);
     sounds.cloth_vest = clip("cloth_vest", 0.6f);
