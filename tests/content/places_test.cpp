@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,8 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderers.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -161,6 +164,44 @@ TEST(IslandPlaces, IsAPlaceToWalkThrough) {
         EXPECT_FALSE(tags.contains("Untagged"));
     }
     {
+        SCOPED_TRACE("what collides is drawn, from the same shapes; things built alike share their mesh");
+        std::map<std::string, const engine::RenderMesh*> meshes;
+        for (const engine::GameObject* o : island.device.world().objects()) {
+            const auto* r = o->getComponent<engine::Renderer>();
+            if (!r) continue;
+            ASSERT_TRUE(r->mesh()) << o->name();
+            EXPECT_EQ(static_cast<int>(r->sharedMaterials().size()), r->mesh()->slotCount()) << o->name();
+            const auto [at, fresh] = meshes.emplace(r->mesh()->name(), r->mesh().get());
+            EXPECT_EQ(at->second, r->mesh().get()) << "two meshes called " << r->mesh()->name();
+        }
+        for (const BuildingPlacement& b : places.buildings) {
+            const engine::GameObject* root = nullptr;
+            for (const engine::GameObject* o : island.device.world().objects())
+                if (o->name() == b.name) root = o;
+            ASSERT_NE(root, nullptr) << b.name;
+            const auto* shell = root->getComponent<engine::Renderer>();
+            ASSERT_NE(shell, nullptr) << b.name;
+            std::size_t solids = 0;
+            for (const engine::Transform* child : root->transform().children())
+                if (const auto* box = child->gameObject().getComponent<engine::BoxCollider>();
+                    box && !child->gameObject().getComponent<engine::Renderer>()) {
+                    ++solids;
+                    // The part drawn there has the collider's size and place.
+                    bool drawn = false;
+                    for (const engine::MeshPart& part : shell->mesh()->parts())
+                        drawn = drawn || (glm::distance(part.position, child->localPosition()) < 1e-4f &&
+                                          glm::distance(part.shape.size(), box->size()) < 1e-4f);
+                    EXPECT_TRUE(drawn) << b.name << " " << child->gameObject().name();
+                }
+            EXPECT_EQ(solids, shell->mesh()->parts().size()) << b.name;
+        }
+        for (const engine::GameObject* o : island.device.world().objects()) {
+            if (!o->getComponent<engine::Collider>() || o->name() == "Terrain") continue;
+            EXPECT_TRUE(o->getComponent<engine::Renderer>() || (o->parentObject() && o->parentObject()->getComponent<engine::Renderer>()))
+                << o->name() << " collides but is not drawn";
+        }
+    }
+    {
         SCOPED_TRACE("nature stays off the beaches, the roads and the buildings");
         ASSERT_GT(places.natureCount, 1000u);
         const engine::GameObject* nature = nullptr;
@@ -215,7 +256,7 @@ TEST(IslandPlaces, LevelsTheGroundUnderEveryBuilding) {
     const auto field = generateIsland(p);
     BuildingKind kind;
     kind.size = {10.0f, 6.0f};
-    BuildingPlacement b{"Test.house1", &kind, {250.0f, 0.0f, 250.0f}, 30.0f};
+    BuildingPlacement b{"Test.house1", "house", &kind, {250.0f, 0.0f, 250.0f}, 30.0f};
     b.origin.y = field->height(b.origin.x + p.size * 0.5f, b.origin.z + p.size * 0.5f);
     std::vector<float> heights = field->heights();
     levelUnderBuildings(heights, *field, p, {b});

@@ -4,9 +4,7 @@
 // colours set here, with room for the driver's rounding and the lighting.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +30,7 @@
 #include "engine/world.h"
 #include "frontend/frontend.h"
 #include "frontend/gl_renderer.h"
+#include "frontend/offscreen_checks.h"
 #include "support/small_island.h"
 #include "support/temp_dir.h"
 
@@ -43,42 +42,11 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libEGL.so\nleak:libGLdispatch.so\nleak:libdrm\nleak:libgbm.so\n";
 }
 
-namespace {
-
-int keepLoaded(dl_phdr_info* info, std::size_t, void*) {
-    const std::string name = info->dlpi_name ? info->dlpi_name : "";
-    for (const char* part : {"dri", "gallium", "LLVM", "EGL", "GL", "glapi", "drm", "gbm"})
-        if (name.find(part) != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-void keepDriverLoaded() { dl_iterate_phdr(keepLoaded, nullptr); }
-
-}  // namespace
-
 namespace frontend {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(const Image& image, int x, int y) {
-    const std::uint8_t* p = image.at(x, y);
-    return {p[0], p[1], p[2]};
-}
-
-// The channel named leads the other two by at least `margin` (of 255).
-::testing::AssertionResult leads(const Image& image, int x, int y, char channel, int margin = 40) {
-    const Rgb c = pixel(image, x, y);
-    const int lead = channel == 'r' ? c.r - std::max(c.g, c.b) : channel == 'g' ? c.g - std::max(c.r, c.b) : c.b - std::max(c.r, c.g);
-    if (lead >= margin) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.r << " " << c.g << " " << c.b
-                                         << ", not led by " << channel;
-}
 
 ::testing::AssertionResult near(const Image& image, int x, int y, Rgb want, int tolerance = 12) {
     const Rgb c = pixel(image, x, y);

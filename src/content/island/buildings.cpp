@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kFloorThickness = 0.5f;  // the slab reaches below the ground, so no gap shows
 constexpr float kRoofThickness = 0.25f;
-constexpr int kGableSteps = 3;
+constexpr int kGableSteps = 4;
 
 // A box along one horizontal axis of the building (0 = x, 2 = z): from u0 to u1 along it, at
 // `across` on the other axis, from y0 to y1.
@@ -111,7 +111,8 @@ BuildingSolids buildingSolids(const BuildingKind& kind) {
     for (int k = 0; k < kGableSteps; ++k) {
         const float y0 = top + rise * static_cast<float>(k) / kGableSteps;
         const float y1 = top + rise * static_cast<float>(k + 1) / kGableSteps;
-        const float reach = half * (1.0f - (static_cast<float>(k) + 0.5f) / kGableSteps);
+        // Reaching out until the step's top corner would come through the roof slab.
+        const float reach = half * (1.0f - static_cast<float>(k + 1) / kGableSteps) + 0.8f * kRoofThickness * half / rise;
         for (const float side : {-1.0f, 1.0f})
             b.walls.push_back(wallBox(2, -reach, reach, side * (w * 0.5f - t * 0.5f), y0, y1, t, kind.walls));
     }
@@ -132,6 +133,11 @@ engine::GameObject& buildBuilding(SolidMaker& maker, const BuildingPlacement& pl
     for (const Solid& s : solids.floor) maker.solid("Floor", root, s);
     for (const Solid& s : solids.walls) maker.solid("Wall", root, s);
     for (const Solid& s : solids.roof) maker.solid("Roof", root, s);
+    // The whole shell drawn as one, shared by every building of its kind.
+    std::vector<Solid> shell = solids.floor;
+    shell.insert(shell.end(), solids.walls.begin(), solids.walls.end());
+    shell.insert(shell.end(), solids.roof.begin(), solids.roof.end());
+    maker.draw(root, "building:" + placement.kindName, shell);
     for (const PlacedProp& p : kind.props) maker.prop(p.prop, &root, {p.at.x, kFloorRise, p.at.y}, p.yaw);
     return root;
 }

@@ -34,6 +34,7 @@ BuildingSolids buildingSolids(const BuildingKind& kind);
 // A building of the layout placed in the world: its kind, where its origin stands and its yaw.
 struct BuildingPlacement {
     std::string name;  // "<town>.<kind><n>"
+    std::string kindName;
     const BuildingKind* kind = nullptr;
     glm::vec3 origin{0.0f};
     float yaw = 0.0f;
@@ -44,8 +45,8 @@ struct BuildingPlacement {
     bool covers(glm::vec2 point, float margin = 0.0f) const;
 };
 
-// Builds the building under `parent` (which stands at the world origin): a group object with
-// "Floor", "Wall" and "Roof" children and its furniture.
+// Builds the building under `parent` (which stands at the world origin): a group object drawing
+// its shell, with "Floor", "Wall" and "Roof" children colliding and its furniture.
 engine::GameObject& buildBuilding(SolidMaker& maker, const BuildingPlacement& placement, engine::GameObject* parent);
 
 }  // namespace content

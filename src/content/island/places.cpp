@@ -15,6 +15,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/colliders.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -65,7 +66,10 @@ void buildRoad(SolidMaker& maker, engine::GameObject& parent, const std::string&
     if (auto surface = maker.layout().surfaces.find(style.surface); surface != maker.layout().surfaces.end())
         road.setTag(surface->second.tag);
     road.addComponent<engine::MeshCollider>(mesh);
-    road.addComponent<engine::Renderer>().setSharedMaterial(maker.material(style.surface));
+    auto& renderer = road.addComponent<engine::Renderer>();
+    renderer.setMesh(std::make_shared<const engine::RenderMesh>(name, engine::Shape::triangles(mesh)));
+    renderer.setSharedMaterial(maker.material(style.surface));
+    renderer.castShadows = false;
 }
 
 // Roads and paths with the width nature keeps clear around each.
@@ -131,6 +135,7 @@ Status buildIslandPlaces(engine::World& world, const std::filesystem::path& scen
         for (const PlacedBuilding& b : town.buildings) {
             BuildingPlacement placed;
             placed.kind = &layout.buildings.at(b.kind);
+            placed.kindName = b.kind;
             placed.name = town.name + "." + b.kind + std::to_string(++counts[b.kind]);
             const glm::vec2 at = townPoint(p, town, b.at);
             placed.origin = {at.x, heightOn(*generated, p, at.x, at.y), at.y};

@@ -7,7 +7,9 @@
 #include "engine/game_object.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
+#include "engine/render/shaders.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -22,15 +24,41 @@ void makeStatic(engine::GameObject& object) {
     object.setStatic(true);
 }
 
+engine::Shape shapeOf(const Solid& s) {
+    switch (s.shape) {
+        case PartShape::Box: return engine::Shape::box(s.size);
+        case PartShape::Cylinder: return engine::Shape::primitive(engine::PrimitiveType::Cylinder, s.size);
+        case PartShape::Sphere: return engine::Shape::primitive(engine::PrimitiveType::Sphere, s.size);
+        case PartShape::Cone: return engine::Shape::primitive(engine::PrimitiveType::Cone, s.size);
+    }
+    return engine::Shape::box(s.size);
+}
+
+Solid solidOf(const PropPart& part) {
+    return Solid{part.shape, part.center, part.size, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), part.surface, part.solid};
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Material> SolidMaker::material(const std::string& surface) {
     auto found = materials_.find(surface);
     if (found != materials_.end()) return found->second;
-    auto made = std::make_shared<engine::Material>(surface);
+    auto made = std::make_shared<engine::Material>(surface, engine::shaders::kStandard);
     if (auto s = layout_.surfaces.find(surface); s != layout_.surfaces.end()) made->setColor(s->second.colour);
     materials_.emplace(surface, made);
     return made;
+}
+
+void SolidMaker::tag(engine::GameObject& object, const std::string& surface) const {
+    if (auto s = layout_.surfaces.find(surface); s != layout_.surfaces.end()) object.setTag(s->second.tag);
+}
+
+void SolidMaker::collide(engine::GameObject& object, const Solid& solid, glm::vec3 center) const {
+    if (!solid.solid) return;
+    if (solid.shape == PartShape::Sphere)
+        object.addComponent<engine::SphereCollider>(center, solid.size.x * 0.5f);
+    else
+        object.addComponent<engine::BoxCollider>(center, solid.size);
 }
 
 engine::GameObject& SolidMaker::group(const std::string& name, engine::GameObject* parent, glm::vec3 position, float yaw) {
@@ -41,24 +69,37 @@ engine::GameObject& SolidMaker::group(const std::string& name, engine::GameObjec
     return object;
 }
 
-void SolidMaker::dress(engine::GameObject& object, const Solid& solid) {
-    if (auto s = layout_.surfaces.find(solid.surface); s != layout_.surfaces.end()) object.setTag(s->second.tag);
-    if (solid.solid) {
-        if (solid.shape == PartShape::Sphere)
-            object.addComponent<engine::SphereCollider>(glm::vec3(0.0f), solid.size.x * 0.5f);
-        else
-            object.addComponent<engine::BoxCollider>(glm::vec3(0.0f), solid.size);
-    }
-    object.addComponent<engine::Renderer>().setSharedMaterial(material(solid.surface));
-}
-
 engine::GameObject& SolidMaker::solid(const std::string& name, engine::GameObject& parent, const Solid& solid) {
     engine::GameObject& object = world_.createObject(name, &parent);
     makeStatic(object);
     object.transform().setLocalPosition(solid.center);
     object.transform().setLocalRotation(solid.rotation);
-    dress(object, solid);
+    tag(object, solid.surface);
+    collide(object, solid, glm::vec3(0.0f));
     return object;
+}
+
+void SolidMaker::draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids) {
+    auto found = meshes_.find(meshName);
+    if (found == meshes_.end()) {
+        Drawn drawn;
+        std::vector<std::string> surfaces;
+        std::vector<engine::MeshPart> parts;
+        for (const Solid& s : solids) {
+            int slot = 0;
+            while (slot < static_cast<int>(surfaces.size()) && surfaces[static_cast<std::size_t>(slot)] != s.surface) ++slot;
+            if (slot == static_cast<int>(surfaces.size())) {
+                surfaces.push_back(s.surface);
+                drawn.materials.push_back(material(s.surface));
+            }
+            parts.push_back({shapeOf(s), s.center, s.rotation, slot, -1});
+        }
+        drawn.mesh = std::make_shared<const engine::RenderMesh>(meshName, std::move(parts));
+        found = meshes_.emplace(meshName, std::move(drawn)).first;
+    }
+    auto& renderer = object.addComponent<engine::Renderer>();
+    renderer.setMesh(found->second.mesh);
+    renderer.setSharedMaterials(found->second.materials);
 }
 
 engine::GameObject& SolidMaker::prop(const std::string& kind, engine::GameObject* parent, glm::vec3 position, float yaw,
@@ -66,21 +107,14 @@ engine::GameObject& SolidMaker::prop(const std::string& kind, engine::GameObject
     engine::GameObject& root = group(kind, parent, position, yaw);
     root.transform().setLocalScale(glm::vec3(scale));
     const auto found = layout_.props.find(kind);
-    if (found == layout_.props.end()) return root;
-    const std::vector<PropPart>& parts = found->second.parts;
-    const auto solidOf = [](const PropPart& part) {
-        return Solid{part.shape, part.center, part.size, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), part.surface, part.solid};
-    };
-    if (parts.size() == 1 && parts.front().center == glm::vec3(0.0f, parts.front().size.y * 0.5f, 0.0f)) {
-        // One part standing on the ground: the prop object is the part, its pivot at the centre.
-        root.transform().setLocalPosition(position + glm::vec3(0.0f, parts.front().size.y * 0.5f * scale, 0.0f));
-        Solid s = solidOf(parts.front());
-        dress(root, s);
-        return root;
+    if (found == layout_.props.end() || found->second.parts.empty()) return root;
+    std::vector<Solid> solids;
+    for (const PropPart& part : found->second.parts) {
+        solids.push_back(solidOf(part));
+        collide(root, solids.back(), part.center);
     }
-    for (std::size_t i = 0; i < parts.size(); ++i) solid(kind + "Part" + std::to_string(i), root, solidOf(parts[i]));
-    // The group answers hits with the tag of its first part.
-    if (auto s = layout_.surfaces.find(parts.front().surface); s != layout_.surfaces.end()) root.setTag(s->second.tag);
+    tag(root, solids.front().surface);
+    draw(root, kind, solids);
     return root;
 }
 

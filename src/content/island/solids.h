@@ -1,10 +1,11 @@
-// Solids: the boxes, cylinders and spheres the island's places are made of, and the one way they
-// become scene objects, so that what collides and what is drawn are the same shape.
+// Solids: the boxes, cylinders, cones and spheres the island's places are made of, and the one way
+// they become scene objects, so that what collides and what is drawn are the same shapes.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -14,6 +15,7 @@
 namespace engine {
 class GameObject;
 class Material;
+class RenderMesh;
 class World;
 }  // namespace engine
 
@@ -29,20 +31,24 @@ struct Solid {
     bool solid = true;
 };
 
-// Makes the scene objects of one build: each surface's shared material (one per surface, so static
-// objects of a surface draw together), and objects that are static, on the static layer and tagged
-// by their surface.
+// Makes the scene objects of one build: each surface's shared material, and static objects on the
+// static layer tagged by their surface. Things built alike (every house, every pine) share one
+// render mesh and its materials, so the front end draws them together.
 class SolidMaker {
 public:
     SolidMaker(engine::World& world, const IslandLayout& layout) : world_(world), layout_(layout) {}
 
     // An empty static object (a building, a prop of many parts), at `position` turned by `yaw`.
     engine::GameObject& group(const std::string& name, engine::GameObject* parent, glm::vec3 position, float yaw);
-    // One solid as an object of its own under `parent`: its collider (a sphere for spheres, else
-    // a box around it) when it is solid, its renderer, its surface's tag.
+    // One solid's collider (a sphere for spheres, else a box around it) as an object of its own
+    // under `parent`, tagged by its surface; `draw` on the parent draws it.
     engine::GameObject& solid(const std::string& name, engine::GameObject& parent, const Solid& solid);
+    // Draws `solids` (in `object`'s frame) with one renderer: the render mesh `meshName`, made the
+    // first time that name is drawn, its material slots one per surface in order of first use.
+    void draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids);
     // A prop of the layout at `position` (its ground point, in the parent's frame) turned by `yaw`
-    // and scaled by `scale`: one object for a prop of one part, a group of parts otherwise.
+    // and scaled by `scale`: one object with a collider for each solid part, drawn as one, tagged
+    // by its first part's surface.
     engine::GameObject& prop(const std::string& kind, engine::GameObject* parent, glm::vec3 position, float yaw,
                              float scale = 1.0f);
 
@@ -51,11 +57,18 @@ public:
     engine::World& world() const { return world_; }
 
 private:
-    void dress(engine::GameObject& object, const Solid& solid);
+    struct Drawn {
+        std::shared_ptr<const engine::RenderMesh> mesh;
+        std::vector<std::shared_ptr<engine::Material>> materials;
+    };
+
+    void tag(engine::GameObject& object, const std::string& surface) const;
+    void collide(engine::GameObject& object, const Solid& solid, glm::vec3 center) const;
 
     engine::World& world_;
     const IslandLayout& layout_;
     std::map<std::string, std::shared_ptr<engine::Material>> materials_;
+    std::map<std::string, Drawn> meshes_;
 };
 
 // The rotation of `degrees` about up.
