@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <set>
-#include <tuple>
 
 #include "bench_device.h"
 #include "content/island/places.h"
@@ -16,48 +14,52 @@
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#ifdef KORVALIS_BENCH_FRONTEND
+#include "frontend/mesh_data.h"
+#endif
 
 namespace {
 
-// Triangles a shape is drawn with (the front end's tessellation: 16 sides, 8 rings).
-std::size_t triangles(const engine::Collider& c) {
-    const engine::ColliderShape s = c.shape();
-    switch (s.kind) {
-        case engine::ShapeKind::Box: return 12;
-        case engine::ShapeKind::Sphere: return 16 * 8 * 2;
-        case engine::ShapeKind::Capsule: return 16 * 10 * 2;
-        case engine::ShapeKind::Mesh: return s.mesh ? s.mesh->triangleCount() : 0;
-        case engine::ShapeKind::Heightfield:
-            return s.heightfield ? static_cast<std::size_t>(s.heightfield->samplesX() - 1) * (s.heightfield->samplesZ() - 1) * 2 : 0;
+// Triangles the front end draws a shape with (its own tessellation when it is built in).
+std::size_t triangles(const engine::Shape& shape) {
+    switch (shape.kind()) {
+        case engine::Shape::Kind::Primitive:
+#ifdef KORVALIS_BENCH_FRONTEND
+            return frontend::primitiveMesh(shape.primitiveType()).triangleCount();
+#else
+            return shape.primitiveType() == engine::PrimitiveType::Box ? 12 : 128;
+#endif
+        case engine::Shape::Kind::Heightfield: {
+            const auto& f = shape.heightfieldData();
+            return f ? static_cast<std::size_t>(f->samplesX() - 1) * static_cast<std::size_t>(f->samplesZ() - 1) * 2 : 0;
+        }
+        case engine::Shape::Kind::Triangles: return shape.mesh() ? shape.mesh()->triangleCount() : 0;
     }
     return 0;
 }
 
+// What the scene holds and what drawing all of it costs before culling: the front end issues one
+// draw call per part of each renderer's mesh.
 void report(const engine::World& world) {
-    std::size_t objects = 0, colliders = 0, renderers = 0, tris = 0;
-    // Static renderers of one material in one 128 m square draw as one batch; others one each.
-    std::set<std::tuple<const void*, int, int>> batches;
-    std::size_t dynamicDraws = 0;
+    std::size_t objects = 0, colliders = 0, renderers = 0, draws = 0, tris = 0;
+    std::set<const engine::RenderMesh*> meshes;
     for (const engine::GameObject* o : world.objects()) {
         ++objects;
-        for (const engine::Collider* c : o->getComponents<engine::Collider>()) {
-            ++colliders;
-            tris += triangles(*c);
-        }
-        if (const engine::Renderer* r = o->getComponent<engine::Renderer>()) {
-            ++renderers;
-            const glm::vec3 p = o->transform().position();
-            if (o->isStatic())
-                batches.insert({r->sharedMaterial().get(), static_cast<int>(std::floor(p.x / 128.0f)), static_cast<int>(std::floor(p.z / 128.0f))});
-            else
-                ++dynamicDraws;
-        }
+        colliders += o->getComponents<engine::Collider>().size();
+        const engine::Renderer* r = o->getComponent<engine::Renderer>();
+        if (!r || !r->mesh()) continue;
+        ++renderers;
+        meshes.insert(r->mesh().get());
+        draws += r->mesh()->parts().size();
+        for (const engine::MeshPart& part : r->mesh()->parts()) tris += triangles(part.shape);
     }
-    std::printf("island: %zu objects, %zu colliders, ~%zu triangles, %zu renderers, %zu draw calls after static batching\n",
-                objects, colliders, tris, renderers, batches.size() + dynamicDraws);
+    std::printf("island: %zu objects, %zu colliders, %zu renderers sharing %zu meshes, %zu draw calls and %zu triangles "
+                "for all of it\n",
+                objects, colliders, renderers, meshes.size(), draws, tris);
 }
 
 void buildIsland(benchmark::State& state) {

@@ -107,6 +107,13 @@ TEST(IslandPlaces, IsAPlaceToWalkThrough) {
         EXPECT_TRUE(kinds.contains(kind)) << kind;
 
     {
+        SCOPED_TRACE("the towns are reachable on foot from each other");
+        for (std::size_t t = 1; t < places.layout.towns.size(); ++t) {
+            engine::NavMeshPath path;
+            EXPECT_TRUE(nav.calculatePath(places.townCentre(0), places.townCentre(t), path, 1.0f)) << places.layout.towns[t].name;
+        }
+    }
+    {
         SCOPED_TRACE("every room of every building is reachable on foot from its town's centre");
         std::size_t building = 0;
         for (std::size_t t = 0; t < places.layout.towns.size(); ++t) {
