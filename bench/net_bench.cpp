@@ -1,6 +1,7 @@
 // Room service benchmarks over ENet on loopback: the round trip of a small call between two players
-// through the service, next to the same trip made with raw ENet packets through a bare relay, and
-// the calls relayed per second to a room of ten players on one server thread.
+// through the service, next to the same trip made with raw ENet packets through a bare relay, the
+// same round trip while hostile clients attack the service from other rooms, and the calls relayed
+// per second to a room of ten players on one server thread.
 #include <benchmark/benchmark.h>
 
 #include <enet/enet.h>
@@ -165,11 +166,146 @@ net::ServerSettings unlimited() {
     net::ServerSettings settings;
     settings.messagesPerSecond = 1e9;
     settings.messageBurst = 1e9;
+    settings.bytesPerSecond = 1e12;
+    settings.byteBurst = 1e12;
+    settings.answerBytesPerSecond = 1e12;
+    settings.answerByteBurst = 1e12;
+    settings.maxConnectionsPerAddress = 1000;  // every bench client comes from 127.0.0.1
     return settings;
 }
 
-void BM_RpcRoundTrip(benchmark::State& state) {
-    ServiceThread service(unlimited());
+// Hostile clients in a thread of their own, each reconnecting a second after the service closes it:
+// flooders sending 60 kB calls as fast as ENet takes them (buffered ones too, into their share),
+// rejoiners sending packets of 250 joins and leaves of the flooders' room, one client in that room
+// that never reads, and half-open connects that never finish.
+class Attack {
+public:
+    explicit Attack(std::string address) : address_(std::move(address)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Attack() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::int64_t closed() const { return closed_.load(); }
+
+private:
+    enum class Role { Flooder, Rejoiner, Sleeper };
+    struct Attacker {
+        Role role;
+        ENetHost* host = nullptr;
+        ENetPeer* peer = nullptr;
+        bool ready = false;
+        Clock::time_point retryAt{};  // closed by the service: reconnects then
+    };
+
+    static net::Bytes packet(const std::vector<net::Bytes>& messages) {
+        net::Bytes out;
+        for (const net::Bytes& m : messages) net::appendFrame(out, m);
+        return out;
+    }
+    void send(Attacker& a, const net::Bytes& bytes) {
+        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(a.peer, 0, p) != 0) enet_packet_destroy(p);
+    }
+    void connect(Attacker& a) {
+        if (a.host) enet_host_destroy(a.host);
+        a.host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        target.port = static_cast<enet_uint16>(std::stoi(address_.substr(address_.rfind(':') + 1)));
+        a.peer = enet_host_connect(a.host, &target, 2, 0);
+        a.ready = false;
+    }
+    void greet(Attacker& a) {
+        std::vector<net::Bytes> hello = {net::encode(net::toServer::Hello{net::kProtocolVersion, "", "attacker"})};
+        if (a.role != Role::Rejoiner) {
+            net::toServer::CreateRoom room;
+            room.name = "flood";
+            hello.push_back(net::encode(room));
+            hello.push_back(net::encode(net::toServer::JoinRoom{"flood"}));  // when another made it first
+        }
+        send(a, packet(hello));
+        a.ready = true;
+    }
+    void attack(Attacker& a) {
+        if (a.role == Role::Flooder) {
+            const engine::ObjectArray heavy = {Value(std::string(15000, 'a')), Value(std::string(15000, 'b')),
+                                               Value(std::string(15000, 'c')), Value(std::string(15000, 'd'))};
+            const net::RpcTarget target = (sent_++ % 4 == 0) ? net::RpcTarget::OthersBuffered : net::RpcTarget::Others;
+            send(a, packet({net::encode(net::toServer::Rpc{{5, "flood", target, 0, false, heavy}})}));
+        } else if (a.role == Role::Rejoiner) {
+            std::vector<net::Bytes> pairs;
+            for (int i = 0; i < 250; ++i) {
+                pairs.push_back(net::encode(net::toServer::JoinRoom{"flood"}));
+                pairs.push_back(net::encode(net::toServer::LeaveRoom{}));
+            }
+            send(a, packet(pairs));
+        }
+    }
+    void halfOpen() {
+        ENetHost* ghost = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        target.port = static_cast<enet_uint16>(std::stoi(address_.substr(address_.rfind(':') + 1)));
+        enet_host_connect(ghost, &target, 2, 0);
+        enet_host_flush(ghost);
+        enet_host_destroy(ghost);
+    }
+
+    void run() {
+        std::vector<Attacker> attackers;
+        for (int i = 0; i < 4; ++i) attackers.push_back({Role::Flooder});
+        for (int i = 0; i < 2; ++i) attackers.push_back({Role::Rejoiner});
+        attackers.push_back({Role::Sleeper});
+        for (Attacker& a : attackers) connect(a);
+        auto lastGhost = Clock::now();
+        while (!stop_) {
+            for (Attacker& a : attackers) {
+                ENetEvent event;
+                // The sleeper takes in nothing once it is in: the service has to drop it.
+                if (a.retryAt != Clock::time_point{}) {
+                    if (Clock::now() < a.retryAt) continue;
+                    a.retryAt = {};
+                    connect(a);
+                }
+                const bool reads = a.role != Role::Sleeper || !a.ready;
+                while (reads && enet_host_service(a.host, &event, 0) > 0) {
+                    if (event.type == ENET_EVENT_TYPE_CONNECT) greet(a);
+                    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+                    if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                        closed_.fetch_add(1);
+                        a.ready = false;
+                        a.retryAt = Clock::now() + std::chrono::seconds(1);
+                        break;
+                    }
+                }
+                if (!reads) enet_host_flush(a.host);
+                // As fast as ENet takes them, keeping only a few calls queued here.
+                if (a.ready && a.peer->state == ENET_PEER_STATE_CONNECTED && enet_list_size(&a.peer->outgoingCommands) < 200)
+                    attack(a);
+            }
+            if (Clock::now() - lastGhost > std::chrono::milliseconds(100)) {
+                halfOpen();
+                lastGhost = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        for (Attacker& a : attackers) enet_host_destroy(a.host);
+    }
+
+    std::string address_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> closed_{0};
+    std::uint64_t sent_ = 0;
+    std::thread thread_;
+};
+
+// The round trip of a small call between two honest players; `attacked` says whether hostile clients
+// in another room attack the service meanwhile. A paced trip starts at most every 2 ms (within the
+// service's default message rate, as a game's calls are) and times the trip alone.
+void roundTrip(benchmark::State& state, net::ServerSettings settings, bool attacked, bool paced = false) {
+    ServiceThread service(std::move(settings));
     Player a("a", service.address());
     Player b("b", service.address());
     auto both = [&] {
@@ -182,17 +318,42 @@ void BM_RpcRoundTrip(benchmark::State& state) {
         return;
     }
     const net::Player other = *a.client().currentRoom()->player(2);
+    std::unique_ptr<Attack> attack;
+    if (attacked) {
+        attack = std::make_unique<Attack>(service.address());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // under way before the clock starts
+    }
     std::int32_t seq = 0;
+    auto started = Clock::now();
     for (auto _ : state) {
         ++seq;
+        if (paced)
+            while (Clock::now() - started < std::chrono::milliseconds(2)) both();
+        started = Clock::now();
         a.run([&](net::Client&, net::NetworkView& view, Pinger&) { view.rpc("ping", other, {Value(seq)}); });
         while (a.pinger().lastPong != seq) {
             both();
             if (!a.client().inRoom() || !b.client().inRoom()) return state.SkipWithError("left the room");
         }
+        if (paced) state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
-    state.SetLabel("player -> service -> player -> service -> player");
+    if (attack) state.counters["attackers closed"] = static_cast<double>(attack->closed());
+    state.SetLabel(attacked ? "the same, while hostile clients attack from another room"
+                            : "player -> service -> player -> service -> player");
 }
+
+void BM_RpcRoundTrip(benchmark::State& state) { roundTrip(state, unlimited(), false); }
+
+// With the service's default limits (the attackers, all on 127.0.0.1, may hold 64 connections).
+net::ServerSettings defaults() {
+    net::ServerSettings settings;
+    settings.maxConnectionsPerAddress = 64;
+    return settings;
+}
+void BM_PacedRoundTrip(benchmark::State& state) { roundTrip(state, defaults(), false, true); }
+void BM_PacedRoundTripUnderAttack(benchmark::State& state) { roundTrip(state, defaults(), true, true); }
+BENCHMARK(BM_PacedRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PacedRoundTripUnderAttack)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(3)->ReportAggregatesOnly(true);
 // Medians of several runs, interleaved with the other round trip's (see main).
 BENCHMARK(BM_RpcRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -366,8 +527,13 @@ public:
     void printTargets() const {
         const auto rpc = times_.find("BM_RpcRoundTrip");
         const auto raw = times_.find("BM_RawEnetRoundTrip");
+        const auto paced = times_.find("BM_PacedRoundTrip");
+        const auto attacked = times_.find("BM_PacedRoundTripUnderAttack");
         if (rpc != times_.end() && raw != times_.end() && raw->second > 0)
             std::printf("RPC round trip / raw ENet round trip: %.3f (target <= 1.25)\n", rpc->second / raw->second);
+        if (paced != times_.end() && attacked != times_.end() && paced->second > 0)
+            std::printf("RPC round trip under attack from another room / without: %.3f\n",
+                        attacked->second / paced->second);
         if (deliveries_ > 0)
             std::printf("relayed deliveries per second in a room of 10: %.0f (target >= 500000)\n", deliveries_);
     }

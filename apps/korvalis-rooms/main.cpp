@@ -31,7 +31,7 @@ Stops cleanly on SIGINT or SIGTERM.
   --message-burst N           messages a client may send at once (default 2000)
   --max-bytes-per-second N    sustained bytes per client (default 1048576)
   --byte-burst N              bytes a client may send at once, at least the largest
-                              message (default 4194304)
+                              message (default 1048576)
   --answer-bytes-per-second N bytes the service may send per second because of one client:
                               its relayed calls, room lists and room replays (default 8388608);
                               a lobby or join request past it is answered "busy"
@@ -47,6 +47,8 @@ Stops cleanly on SIGINT or SIGTERM.
   --hello-timeout N           seconds a new connection has to introduce itself (default 10)
   --idle-timeout N            seconds a connected client may send nothing (default 60; the
                               game keeps its connection alive at a quarter of this)
+  --violation-cooldown N      seconds an address may not connect after one of its connections
+                              was closed for breaking the rules (default 10; 0: none)
   --help                      this text
 )";
 
@@ -108,6 +110,9 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
             ok = parseNumber<std::size_t>(value, options.server.cacheBudgetBytes, 0, std::size_t{1} << 40);
         } else if (arg == "--handshake-timeout-ms") {
             ok = parseNumber<std::uint32_t>(value, options.host.handshakeTimeoutMs, 100, 600000);
+        } else if (arg == "--violation-cooldown") {
+            ok = parseNumber<std::size_t>(value, size, 0, 86400);
+            options.server.violationCooldownSeconds = static_cast<double>(size);
         } else if (arg == "--idle-timeout") {
             ok = parseNumber<std::size_t>(value, size, 1, 86400);
             options.server.idleTimeoutSeconds = static_cast<double>(size);

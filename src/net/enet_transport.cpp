@@ -131,6 +131,12 @@ struct EnetServerHost::Impl {
         for (std::size_t ch = 0; ch < kChannels; ++ch) sendBatch(p, ch);
         p.dirty = false;
     }
+    // Hands every queued batch to ENet.
+    void sendDirty() {
+        for (ConnectionId id : dirty)
+            if (auto it = peers.find(id); it != peers.end()) sendBatches(it->second);
+        dirty.clear();
+    }
 };
 
 EnetServerHost::EnetServerHost() : impl_(std::make_unique<Impl>()) {}
@@ -219,9 +225,7 @@ void EnetServerHost::close(ConnectionId connection, CloseMode mode) {
 }
 
 void EnetServerHost::flush() {
-    for (ConnectionId id : impl_->dirty)
-        if (auto it = impl_->peers.find(id); it != impl_->peers.end()) impl_->sendBatches(it->second);
-    impl_->dirty.clear();
+    impl_->sendDirty();
     if (impl_->host) enet_host_flush(impl_->host);
 }
 
@@ -230,6 +234,10 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
     ENetEvent event;
     int got = enet_host_service(impl_->host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
     server.setTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->start).count());
+    // A round that takes in a lot (a flood, say) sends what it has answered so far every so often,
+    // so the answers to other clients do not wait for the whole round.
+    constexpr std::size_t kBytesPerFlush = 256 * 1024;
+    std::size_t takenIn = 0;
     while (got > 0) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -250,7 +258,13 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
                     if (!splitFrames(packet, [&](ByteView message) { server.received(id, message); }, error))
                         server.malformed(id, error);
                 }
+                takenIn += event.packet->dataLength;
                 enet_packet_destroy(event.packet);
+                if (takenIn >= kBytesPerFlush) {
+                    takenIn = 0;
+                    impl_->sendDirty();
+                    enet_host_flush(impl_->host);
+                }
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
@@ -278,9 +292,7 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
     }
     // Hand the answers to ENet; the next service() sends them as its first step. ENet walks every
     // peer slot on each send, so one walk per round instead of two keeps the relay quick.
-    for (ConnectionId id : impl_->dirty)
-        if (auto it = impl_->peers.find(id); it != impl_->peers.end()) impl_->sendBatches(it->second);
-    impl_->dirty.clear();
+    impl_->sendDirty();
 }
 
 // ---- Client connection ----------------------------------------------------------------------

@@ -40,7 +40,7 @@ public:
     Connection(std::shared_ptr<Shared> shared, std::string address)
         : shared_(std::move(shared)), pipe_(std::make_shared<Pipe>()) {
         pipe_->id = shared_->nextId++;
-        pipe_->address = std::move(address);
+        pipe_->address = address.empty() ? "memory-" + std::to_string(pipe_->id) : std::move(address);
         shared_->toServer.push_back({Shared::Event::Kind::Connect, pipe_, {}});
     }
     ~Connection() override { close(); }
@@ -140,7 +140,7 @@ Connector MemoryRoomService::connector() {
             error = "the in-memory room service is gone";
             return nullptr;
         }
-        return std::make_unique<Connection>(std::move(shared), "local");
+        return std::make_unique<Connection>(std::move(shared), std::string());
     };
 }
 

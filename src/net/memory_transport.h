@@ -25,10 +25,11 @@ public:
     MemoryRoomService(const MemoryRoomService&) = delete;
     MemoryRoomService& operator=(const MemoryRoomService&) = delete;
 
-    // Connects to this service whatever the address says (the service sees "local").
+    // Connects to this service whatever the address says. Each connection comes from an address of
+    // its own ("memory-<n>"), as if every client were on its own machine.
     Connector connector();
-    // A connection the service sees as coming from `address`.
-    std::unique_ptr<ClientConnection> connect(const std::string& address = "local");
+    // A connection the service sees as coming from `address` (empty: one of its own).
+    std::unique_ptr<ClientConnection> connect(const std::string& address = {});
 
     // Moves the server's clock on by `seconds`, then delivers everything queued for it.
     void step(double seconds = 0.0);

@@ -206,6 +206,7 @@ void RoomServer::setTime(double seconds) {
                      : now_ - c->connectedAt > settings_.helloTimeoutSeconds)
             silent.push_back(c.get());
     }
+    std::erase_if(cooldownUntil_, [&](const auto& entry) { return entry.second <= now_; });
     for (Connection* c : silent) {
         if (c->ready)
             closeConnection(*c, DisconnectCause::Timeout,
@@ -232,6 +233,9 @@ void RoomServer::connected(ConnectionId id, std::string_view address) {
     const std::size_t fromAddress = ++perAddress_[c.address];
     if (connections_.size() > settings_.maxConnections) {
         closeConnection(c, DisconnectCause::ServerFull, "The room service is full; try again later.");
+    } else if (auto until = cooldownUntil_.find(c.address); until != cooldownUntil_.end() && until->second > now_) {
+        closeConnection(c, DisconnectCause::ServerFull,
+                        "A connection from this address was just closed for breaking the rules; try again later.");
     } else if (fromAddress > settings_.maxConnectionsPerAddress) {
         info("refused " + c.label() + " from " + quoted(c.address) + ": " + std::to_string(fromAddress - 1) +
              " connections from there already");
@@ -367,6 +371,8 @@ void RoomServer::refuse(Connection& c, ClientOp op, std::string reason) {
 void RoomServer::closeConnection(Connection& c, DisconnectCause cause, std::string reason, CloseMode mode) {
     if (c.gone) return;
     info("closing " + c.label() + ": " + causeName(cause) + ": " + reason);
+    if (cause == DisconnectCause::ProtocolViolation && settings_.violationCooldownSeconds > 0)
+        cooldownUntil_[c.address] = now_ + settings_.violationCooldownSeconds;
     toClient::Closing m;
     m.cause = cause;
     m.reason = cleanText(reason, kMaxReason);
@@ -496,6 +502,8 @@ void RoomServer::on(Connection& c, const toServer::CreateRoom& m) {
                                                    " players per room on this service.");
     if (c.space->rooms.count(m.name)) return fail(RoomError::RoomNameTaken, "A room with that name already exists.");
     if (rooms_ >= settings_.maxRooms) return fail(RoomError::TooManyRooms, "The room service has no room for more rooms.");
+    // Checked here too: a room created for a join that is then refused would stay empty forever.
+    if (!answerAllowed(c)) return fail(RoomError::Busy, "The room service is busy; try again in a few seconds.");
 
     auto made = std::make_unique<Room>();
     Room& room = *made;

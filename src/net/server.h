@@ -38,7 +38,7 @@ struct ServerSettings {
     double messagesPerSecond = 600;              // sustained rate per client
     double messageBurst = 2000;                  // messages a client may send at once after a pause
     double bytesPerSecond = 1024 * 1024;         // sustained bytes per client
-    double byteBurst = 4 * 1024 * 1024;          // bytes a client may send at once (at least one message)
+    double byteBurst = 1024 * 1024;              // bytes a client may send at once (at least one message)
     // Bytes the service sends because of a client's messages (relayed calls, the room list, a room's
     // cached calls for a join): a lobby or join request made while this allowance is spent is
     // refused as busy, and a client far past it is closed.
@@ -54,6 +54,9 @@ struct ServerSettings {
     std::size_t cacheBudgetBytes = 256 * 1024 * 1024;
     double helloTimeoutSeconds = 10;             // a connection that says nothing is closed
     double idleTimeoutSeconds = 60;              // a welcomed connection that goes silent is closed
+    // After a connection is closed for breaking the rules, its address may not connect again for
+    // this long, so a client cannot renew its allowances by reconnecting (0: no pause).
+    double violationCooldownSeconds = 10;
 };
 
 // How a transport ends a connection the server has given up on.
@@ -182,6 +185,7 @@ private:
     double now_ = 0;
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
     std::map<std::string, std::size_t, std::less<>> perAddress_;          // open connections by address
+    std::map<std::string, double, std::less<>> cooldownUntil_;            // addresses closed for misuse
     std::map<std::string, std::unique_ptr<Space>, std::less<>> spaces_;  // by game version
     std::vector<ConnectionId> overfull_;  // connections that stopped reading; dropped after the event
     std::size_t rooms_ = 0;

@@ -340,7 +340,7 @@ TEST(RoomsProcessHelp, ListsEveryLimit) {
           "--max-messages-per-second", "--message-burst", "--max-bytes-per-second", "--byte-burst",
           "--answer-bytes-per-second", "--answer-byte-burst", "--max-queued-bytes", "--room-buffer-calls",
           "--room-buffer-bytes", "--cache-budget-bytes", "--peer-timeout-ms", "--handshake-timeout-ms",
-          "--hello-timeout", "--idle-timeout"})
+          "--hello-timeout", "--idle-timeout", "--violation-cooldown"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
 }
 

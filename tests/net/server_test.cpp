@@ -37,14 +37,14 @@ protected:
         }
     }
 
-    RawClient& open(const std::string& address = "local") {
+    RawClient& open(const std::string& address = {}) {
         clients.push_back(std::make_unique<RawClient>(service.connect(address)));
         settle();
         return *clients.back();
     }
 
     RawClient& connect(const std::string& nick, const std::string& gameVersion = "1.0",
-                       const std::string& address = "local") {
+                       const std::string& address = {}) {
         RawClient& c = open(address);
         c.send(toServer::Hello{kProtocolVersion, gameVersion, nick});
         settle();
@@ -696,6 +696,21 @@ TEST_F(RoomServerTest, ConnectionsPerAddressAreLimited) {
     connect("again", "1.0", "10.0.0.7");
 }
 
+TEST_F(RoomServerTest, AnAddressClosedForMisuseWaitsBeforeConnectingAgain) {
+    // Reconnecting would otherwise renew every allowance a flooder has used up.
+    RawClient& bad = open("10.0.0.9");
+    bad.send(toServer::JoinLobby{});
+    settle();
+    EXPECT_EQ(bad.takeOne<toClient::Closing>().cause, DisconnectCause::ProtocolViolation);
+    RawClient& again = open("10.0.0.9");
+    const auto refused = again.takeOne<toClient::Closing>();
+    EXPECT_EQ(refused.cause, DisconnectCause::ServerFull);
+    EXPECT_TRUE(contains(refused.reason, "breaking the rules")) << refused.reason;
+    connect("neighbour", "1.0", "10.0.0.10");
+    service.step(service.server().settings().violationCooldownSeconds + 0.5);
+    connect("later", "1.0", "10.0.0.9");
+}
+
 // A room whose cache holds 10 calls of 3000 bytes, and small allowances for what the service sends.
 class CostTest : public HostileClientTest {
 protected:
@@ -708,7 +723,6 @@ protected:
         s.roomBufferBytes = 200000;
         s.maxQueuedBytes = 400000;
         s.roomBufferCalls = 100;
-        s.maxConnectionsPerAddress = 100;
         return s;
     }
     CostTest() : HostileClientTest(costs()) {
@@ -731,6 +745,12 @@ TEST_F(CostTest, JoiningOverAndOverIsChargedItsReplays) {
     ASSERT_EQ(busy.size(), 98u);
     EXPECT_EQ(busy[0].code, static_cast<std::int32_t>(RoomError::Busy));
     EXPECT_FALSE(joiner.disconnected);
+    // Creating a room waits as well, and leaves no empty room behind.
+    const std::size_t rooms = service.server().roomCount();
+    joiner.send(room("mine"));
+    settle();
+    EXPECT_EQ(joiner.takeOne<toClient::CreateRoomFailed>().code, static_cast<std::int32_t>(RoomError::Busy));
+    EXPECT_EQ(service.server().roomCount(), rooms);
     service.step(10.0);
     joiner.send(toServer::JoinRoom{"r"});
     settle();
