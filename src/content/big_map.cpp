@@ -12,6 +12,7 @@
 #include "content/island/places.h"
 #include "content/terrain/island.h"
 #include "data/items/instance_ids_manager.h"
+#include "data/offline_mode.h"
 #include "data/items/items_database.h"
 #include "data/save_load/save_ui.h"
 #include "data/shared_statics.h"
@@ -111,6 +112,7 @@ void buildManagers(engine::World& world, const HudControls& hud) {
     keeper.spawnText = hud.spawn.text;
 
     world.createObject("ServerManager").addComponent<ServerManager>();
+    world.createObject("OfflineMode").addComponent<OfflineMode>();
     hud.spawn.button->onClick.addBound([] {
         if (ServerManager* room = ServerManager::instance->get()) room->spawnPlayer();
     });

@@ -14,7 +14,6 @@
 #include "content/body.h"
 #include "content/ui_builder.h"
 #include "data/game_settings.h"
-#include "data/offline_mode.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/audio/audio.h"
@@ -332,7 +331,6 @@ void buildPreviewCharacter(engine::World& world, const Controls& c) {
 void buildManagers(engine::World& world, engine::GameObject& menus, BlackBackgroundScript& underlay,
                    const Controls& c) {
     engine::GameObject& managers = world.createObject("MenuManager");
-    managers.addComponent<OfflineMode>();
     auto& settings = managers.addComponent<SettingsManager>();
     for (const net::Region& r : net::Client::current().regions()) settings.allRegions.push_back(r.name);
 

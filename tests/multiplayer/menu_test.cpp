@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -226,6 +228,79 @@ TEST_F(MenuTest, EveryScreenStaysOnTheWindowAtEveryShapeAndEachShownControlHasIt
             EXPECT_GE(names.size(), 4u) << screenName;
         }
     }
+}
+
+TEST_F(MenuTest, BlankNamesSayWhatIsMissingAndReturnToTheirScreen) {
+    const struct {
+        const char* username;
+        const char* roomName;
+        bool join;
+        const char* feedback;
+        const char* returnsTo;
+        float after;
+    } cases[] = {
+        {" ", "room", true, "Please choose an USERNAME", "MainScreen", 2.0f},
+        {"", "room", false, "Please choose an USERNAME", "MainScreen", 2.0f},
+        {"Ann", "  ", true, "please set the name of the server...", "JoinScreen", 1.0f},
+        {"Ann", "", false, "please set a name for the server...", "HostScreen", 1.0f},
+    };
+    for (const auto& c : cases) {
+        run([&] {
+            launcher().usernameField->setText(c.username);
+            (c.join ? launcher().joinServerField : launcher().createServerField)->setText(c.roomName);
+            if (c.join)
+                launcher()._joinServer();
+            else
+                launcher()._createServer();
+        });
+        EXPECT_EQ(feedback(), c.feedback);
+        seconds(c.after - 0.1f);
+        EXPECT_EQ(shownScreen(), "FeedBackScreen") << c.feedback;
+        seconds(0.2f);
+        EXPECT_EQ(shownScreen(), c.returnsTo) << c.feedback;
+    }
+}
+
+TEST(ServerTags, TheEnabledIdsAreTheDigitsOfTheCode) {
+    const struct {
+        std::vector<std::pair<int, bool>> tags;  // id, enabled
+        std::optional<std::int32_t> code;
+    } cases[] = {
+        {{}, -1},
+        {{{1, false}, {2, false}}, -1},
+        {{{3, true}, {1, true}}, 31},
+        {{{1, true}, {12, true}}, 112},
+        {{{0, true}, {1, true}}, 1},  // the leading 0 is lost
+        {{{9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}},
+         std::nullopt},  // ten digits do not fit
+    };
+    for (const auto& c : cases) {
+        ServerTagsManager tags;
+        for (const auto& [id, on] : c.tags) tags.allTags.push_back({"tag", engine::colors::white, id, on});
+        EXPECT_EQ(tags.SerializeCurrentTags(), c.code);
+    }
+}
+
+TEST_F(MenuTest, TenPlayersNeedTheirPerkAndEveryResetLocksItAgain) {
+    maxPlayersHandler& limit = *run([] { return maxPlayersHandler::instance->get(); });
+    auto selected = [&] { return run([] { return *maxPlayersHandler::maxPlayersSelected; }); };
+    EXPECT_EQ(selected(), 3);
+    run([&] { limit.SelectButton(limit.btn_5plr.get()); });
+    EXPECT_EQ(selected(), 5);
+    run([&] { limit.SelectButton(limit.btn_10plr.get()); });
+    EXPECT_EQ(selected(), 5) << "locked";
+    EXPECT_EQ(limit.btn_10plr->gameObject().getComponent<engine::Image>()->color, limit.lockedColor);
+    run([&] {
+        MenuAdsManager::_10players = true;
+        limit.SelectButton(limit.btn_10plr.get());
+    });
+    EXPECT_EQ(selected(), 10);
+    EXPECT_EQ(limit.btn_10plr->gameObject().getComponent<engine::Image>()->color, limit.selectedColor);
+    run([&] { limit.ResetHandler(); });
+    EXPECT_EQ(selected(), 3);
+    EXPECT_FALSE(MenuAdsManager::_10players.on(device.device()));
+    for (const char* perk : {"StartKitPerk", "MinimapPerk", "CreativePerk"})
+        EXPECT_FALSE(device.interactable(perk)) << perk << " needs an advertisement";
 }
 
 TEST_F(MenuTest, TheVersionLabelShowsTheGameVersion) {

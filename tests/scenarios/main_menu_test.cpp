@@ -247,5 +247,30 @@ TEST_F(MainMenuRoomTest, NothingIsHostedOnTheRoomServiceWhileTheSwitchToSinglePl
     EXPECT_EQ(service.server().roomStats(engine::Application::version(), "solo"), std::nullopt);
 }
 
+TEST_F(MainMenuRoomTest, ADisconnectForNewSettingsReloadsTheMenuWhichConnectsAgain) {
+    GameDevice& d = add("ann");
+    Menu& menu = menuOf(d);
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Online"));
+    const GameLauncher* before = d.run([] { return GameLauncher::instance->get(); });
+    d.run([] {
+        GameLauncher::dsc_reason = DisconnectReason::settingsApply;
+        net::Client::current().disconnect();
+    });
+    pump(2);
+    EXPECT_NE(d.run([] { return GameLauncher::instance->get(); }), before) << "a fresh menu";
+    EXPECT_EQ(d.run([] { return *GameLauncher::dsc_reason; }), DisconnectReason::other);
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Online"));
+}
+
+TEST_F(MainMenuRoomTest, AFailedJoinSaysWhyAndReturnsToTheJoinScreen) {
+    GameDevice& d = add("ann");
+    Menu& menu = menuOf(d);
+    ASSERT_TRUE(menu.goOnline("Ann"));
+    ASSERT_TRUE(menu.joinByName("nobody's room"));
+    ASSERT_TRUE(menu.waitText("FeedbackText", "Couldn't join room... "));
+    EXPECT_EQ(menu.text("FeedbackText"), "Couldn't join room... No room with that name exists.");
+    ASSERT_TRUE(menu.waitShown("JoinServerName", 3.0f));
+}
+
 }  // namespace
 }  // namespace game_test
