@@ -1,6 +1,8 @@
 // Sounds made in code from a clip's name. See audio_clips.h.
 #include "frontend/audio_clips.h"
 
+#include "frontend/asset_names.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -31,12 +33,6 @@ public:
 private:
     std::uint32_t state_;
 };
-
-std::uint32_t hashName(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-}
 
 // A one-pole low-pass: each call moves the state a fraction towards the input.
 struct Smooth {
@@ -158,8 +154,6 @@ void fadeEnds(std::vector<float>& out, int rate) {
 }  // namespace
 
 ClipKind clipKindOf(const std::string& name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static constexpr std::pair<std::string_view, ClipKind> kKeywords[] = {
         {"heart", ClipKind::Heartbeat}, {"shot", ClipKind::Shot},     {"gun", ClipKind::Shot},
         {"fire", ClipKind::Shot},       {"rifle", ClipKind::Shot},    {"pistol", ClipKind::Shot},
@@ -174,9 +168,7 @@ ClipKind clipKindOf(const std::string& name) {
         {"ui", ClipKind::Blip},         {"blip", ClipKind::Blip},     {"notif", ClipKind::Blip},
         {"pick", ClipKind::Blip},       {"equip", ClipKind::Blip},    {"reload", ClipKind::Blip},
     };
-    for (const auto& [word, kind] : kKeywords)
-        if (lower.find(word) != std::string::npos) return kind;
-    return ClipKind::Tone;
+    return kindByKeyword(name, kKeywords, ClipKind::Tone);
 }
 
 std::shared_ptr<const ClipSamples> synthesizeClip(const std::string& name, float length, int rate) {
@@ -185,7 +177,7 @@ std::shared_ptr<const ClipSamples> synthesizeClip(const std::string& name, float
     if (!std::isfinite(length) || length <= 0.0f) length = kDefaultLength;
     length = std::min(length, kMaxLength);
     clip->samples.assign(std::max<std::size_t>(1, static_cast<std::size_t>(length * static_cast<float>(clip->rate))), 0.0f);
-    const std::uint32_t seed = hashName(name);
+    const std::uint32_t seed = nameSeed(name);
     Noise noise(seed);
     std::vector<float>& out = clip->samples;
     switch (clipKindOf(name)) {

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -37,53 +38,22 @@ void execute(GameObject* object, F&& f) {
     }
 }
 
-struct RaycastWalk {
-    glm::vec2 point;
-    std::vector<RaycastResult> hits;
-    int depth = 0;
-
-    struct Context {
-        Canvas* canvas = nullptr;
-        int order = 0;
-        std::vector<const RectTransform*> clips;
-    };
-
-    void visit(GameObject& object, Context context) {
-        if (!object.activeInHierarchy()) return;
-        if (Canvas* canvas = object.getComponent<Canvas>()) {
-            if (!canvas->enabled()) return;  // hides everything under it
-            if (!context.canvas || canvas->overrideSorting) {
-                context.canvas = canvas;
-                context.order = canvas->sortingOrder;
-            }
-        }
-        if (const RectMask* mask = object.getComponent<RectMask>(); mask && mask->enabled())
-            if (const RectTransform* rect = object.getComponent<RectTransform>()) context.clips.push_back(rect);
-        if (context.canvas) {
-            for (Graphic* graphic : object.getComponents<Graphic>()) {
-                if (!graphic->enabled() || !graphic->raycastTarget) continue;
-                const RectTransform* rect = graphic->rectTransform();
-                if (!rect || !rect->containsScreenPoint(point)) continue;
-                const bool clipped = std::any_of(context.clips.begin(), context.clips.end(),
-                                                 [&](const RectTransform* clip) { return !clip->containsScreenPoint(point); });
-                if (!clipped) hits.push_back(RaycastResult{&object, graphic, context.canvas, context.order, depth});
-            }
-        }
-        ++depth;
-        for (Transform* child : object.transform().children()) visit(child->gameObject(), context);
-    }
-};
-
 }  // namespace
 
 std::vector<RaycastResult> raycastUi(World& world, glm::vec2 screenPoint) {
-    RaycastWalk walk{screenPoint, {}, 0};
-    for (GameObject* root : world.rootObjects()) walk.visit(*root, {});
-    std::stable_sort(walk.hits.begin(), walk.hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    std::vector<RaycastResult> hits;
+    for (const UiElement& e : uiDrawList(world)) {
+        if (!e.graphic->raycastTarget || !e.graphic->rectTransform()->containsScreenPoint(screenPoint)) continue;
+        const bool clipped = std::any_of(e.clips.begin(), e.clips.end(),
+                                         [&](const RectTransform* clip) { return !clip->containsScreenPoint(screenPoint); });
+        if (!clipped) hits.push_back(RaycastResult{&e.graphic->gameObject(), e.graphic, e.canvas, e.sortingOrder, e.depth});
+    }
+    // Topmost first; graphics of one object keep their component order.
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
     });
-    return std::move(walk.hits);
+    return hits;
 }
 
 EventSystem* EventSystem::current() {

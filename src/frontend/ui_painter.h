@@ -1,0 +1,98 @@
+// The UI painter: draws the engine's user-interface model with Dear ImGui's draw lists and its
+// OpenGL 3 renderer — every canvas in order, texts placed in the world, images, controls, masks
+// and the interface animations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/ui/rect_transform.h"
+
+struct ImDrawList;
+struct ImFont;
+struct ImGuiContext;
+
+namespace engine {
+class Graphic;
+class Text;
+class World;
+struct UiElement;
+}  // namespace engine
+
+namespace frontend {
+
+// Only the model is drawn: presses and typing reach controls through the engine's input and event
+// system (the input feed), so the window behaves as the headless driver does. ImGui gets the
+// pointer from the engine's input each frame, not from SDL, because its SDL backend reads the mouse
+// only while the window has keyboard focus.
+//
+// Fonts are the DejaVu family (regular, bold, oblique, bold oblique) from the system's font folder;
+// without them ImGui's built-in font is used and one line logged. Glyphs beyond the scripts baked at
+// start (Latin, Greek, Cyrillic, common symbols) are added when a text first shows them, so players'
+// names and chat in other scripts render; at most kMaxExtraGlyphs are ever added.
+class UiPainter {
+public:
+    static constexpr std::size_t kMaxExtraGlyphs = 4096;
+    static constexpr std::size_t kMaxSprites = 256;
+    static constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
+
+    // Needs the GL 3.3 context it will draw with current.
+    UiPainter();
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // Draws the current device's world into the bound framebuffer of `drawable` pixels: texts in
+    // the world (seen by the main camera), then the canvases by sorting order.
+    void paint(engine::World& world, glm::ivec2 drawable);
+
+    bool hasDejaVu() const { return dejaVu_; }
+    std::size_t spriteCount() const { return sprites_.size(); }
+    std::size_t extraGlyphCount() const { return extraGlyphs_.size(); }
+
+private:
+    enum Face { Regular, Bold, Italic, BoldItalic, FaceCount };
+    // How an element is placed and looks this frame.
+    struct Frame {
+        engine::RectTransform::Affine toScreen;  // the element's own space (y up) to screen pixels
+        engine::Rect rect;
+        float alpha = 1.0f;  // from "Show"
+        float scale = 1.0f;  // from "ItemPop", about animPivot
+        glm::vec2 animPivot{0.0f};
+    };
+
+    void buildFonts();
+    ImFont* font(bool bold, bool italic) const;
+    // Notes glyphs a text needs that the atlas lacks; the atlas is rebuilt at the next frame.
+    void wantGlyphs(const std::string& utf8);
+    unsigned int spriteTexture(const std::string& name);
+
+    void paintElement(const engine::UiElement& element, glm::ivec2 drawable);
+    void paintWorldText(engine::Text& text, glm::ivec2 drawable);
+    // Draws in the element's own space with y down; the vertices made are then carried to the
+    // screen by `frame`.
+    void beginElement(const glm::vec2 clipMin, const glm::vec2 clipMax);
+    void endElement(const Frame& frame, glm::ivec2 drawable);
+    void drawText(const engine::Text& text, const Frame& frame, float wrapWidth);
+    void drawControl(const engine::Graphic& graphic, const Frame& frame);
+
+    ImGuiContext* context_ = nullptr;
+    ImDrawList* list_ = nullptr;  // this frame's draw list
+    int firstVertex_ = 0;
+    ImFont* fonts_[FaceCount] = {};
+    bool dejaVu_ = false;
+    std::vector<std::uint16_t> ranges_;  // the glyph ranges the atlas was built with
+    std::set<unsigned int> extraGlyphs_;
+    bool glyphsWanted_ = false;
+    int framesSinceBuild_ = 0;
+    std::map<std::string, unsigned int> sprites_;  // GL textures by sprite name
+    std::vector<std::string> spriteOrder_;         // oldest first
+};
+
+}  // namespace frontend

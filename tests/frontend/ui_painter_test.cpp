@@ -1,0 +1,308 @@
+// The UI painter on SDL's offscreen video driver (Mesa's EGL): what a canvas draws where, and that
+// a click and typing at the drawn controls reach the UI model through the input feed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/input/input.h"
+#include "engine/log.h"
+#include "engine/render/renderers.h"
+#include "engine/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
+#include "engine/world.h"
+#include "frontend/input_sdl.h"
+#include "frontend/ui_painter.h"
+#include "frontend/ui_sprites.h"
+#include "support/temp_dir.h"
+
+namespace frontend {
+namespace {
+
+TEST(Sprites, NamesPickThePictureAndSizesAreBounded) {
+    const struct {
+        const char* name;
+        SpriteKind kind;
+    } cases[] = {
+        {"island_map", SpriteKind::Map}, {"CompassRing", SpriteKind::Compass}, {"crosshair_dot", SpriteKind::Crosshair},
+        {"map_pointer", SpriteKind::Pointer}, {"blood_overlay", SpriteKind::Blood}, {"icon_bandage", SpriteKind::Icon},
+    };
+    for (const auto& c : cases) EXPECT_EQ(spriteKindOf(c.name), c.kind) << c.name;
+
+    const SpritePixels a = generateSprite("icon_bandage", 64);
+    EXPECT_EQ(a.width, 64);
+    EXPECT_EQ(a.rgba, generateSprite("icon_bandage", 64).rgba) << "the same name draws the same";
+    EXPECT_NE(a.at(32, 20), generateSprite("icon_rope", 64).at(32, 20)) << "icons differ by colour";
+    EXPECT_EQ(generateSprite("x", 1).width, 16);
+    EXPECT_EQ(generateSprite("x", 100000).width, 512);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// One hidden 640×360 window with a GL 3.3 core context for the whole test process. It is never
+// torn down: Mesa frees its state when the process ends, and unloading the driver early leaves
+// allocations of its own behind that the leak checker would report.
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+};
+const GlWindow& glWindow(int width, int height) {
+    static const GlWindow made = [&] {
+        GlWindow w;
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return w;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        w.window = SDL_CreateWindow("ui", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (w.window) w.gl = SDL_GL_CreateContext(w.window);
+        return w;
+    }();
+    return made;
+}
+
+// A device with an event system and a canvas, the feed and the painter on the shared window.
+// Pixels are read in screen coordinates (origin bottom-left).
+class UiPainterTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 360;
+
+    UiPainterTest() : device(engine::DeviceOptions{.dataDir = dir.path(), .name = "ui-paint"}), in(device), feed(engine::input()) {
+        device.log().echoToStderr = false;
+        const GlWindow& gl = glWindow(kWidth, kHeight);
+        if (!gl.gl) return;
+        painter = std::make_unique<UiPainter>();
+        ScreenMapping mapping;
+        SDL_GetWindowSize(gl.window, &mapping.window.x, &mapping.window.y);
+        SDL_GL_GetDrawableSize(gl.window, &mapping.drawable.x, &mapping.drawable.y);
+        feed.resize(mapping);
+        world().createObject("EventSystem").addComponent<engine::EventSystem>();
+        canvas = &world().createObject("Canvas");
+        canvas->addComponent<engine::RectTransform>();
+        canvas->addComponent<engine::Canvas>();
+    }
+    void SetUp() override { ASSERT_NE(painter, nullptr) << "no GL context: " << SDL_GetError(); }
+
+    engine::World& world() { return device.world(); }
+
+    // Runs a frame and paints it over black, then reads the picture back.
+    void frame() {
+        feed.beginFrame();
+        device.step(1.0f / 60.0f);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        painter->paint(world(), {kWidth, kHeight});
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    Rgb at(int x, int y) const {
+        const std::size_t i = static_cast<std::size_t>((y * kWidth + x) * 4);
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // Pixels in [x0, x1) × [y0, y1) whose colour passes `test`.
+    int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    static bool near(Rgb c, Rgb want, int tolerance = 40) {
+        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+    }
+    // The centre of the pixels of one colour, in screen coordinates.
+    glm::vec2 centreOf(Rgb want) const {
+        glm::vec2 sum(0.0f);
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (near(at(x, y), want, 10)) {
+                    sum += glm::vec2(static_cast<float>(x), static_cast<float>(y));
+                    ++n;
+                }
+        return n ? sum / static_cast<float>(n) : glm::vec2(-1.0f);
+    }
+
+    // An element of `size` centred `center` pixels from its parent's centre.
+    engine::GameObject& element(engine::GameObject& parent, const std::string& name, glm::vec2 center, glm::vec2 size) {
+        engine::GameObject& o = world().createObject(name, &parent);
+        auto& rect = o.addComponent<engine::RectTransform>();
+        rect.anchoredPosition = center;
+        rect.sizeDelta = size;
+        return o;
+    }
+    engine::Image& image(engine::GameObject& parent, const std::string& name, glm::vec2 center, glm::vec2 size, engine::Color color) {
+        auto& i = element(parent, name, center, size).addComponent<engine::Image>();
+        i.color = color;
+        return i;
+    }
+
+    // A press and release of the left button at a screen point, through SDL events.
+    void click(glm::vec2 screenPoint) {
+        const glm::vec2 s = feed.mapping().scale();
+        SDL_Event e{};
+        e.button.x = static_cast<int>(screenPoint.x / s.x);
+        e.button.y = static_cast<int>((static_cast<float>(kHeight) - screenPoint.y) / s.y);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.type = SDL_MOUSEBUTTONDOWN;
+        feed.handle(e);
+        frame();
+        e.type = SDL_MOUSEBUTTONUP;
+        feed.handle(e);
+        frame();
+        frame();
+    }
+
+    ::testing_support::TempDir dir;
+    engine::Device device;
+    engine::Device::Scope in;
+    InputFeed feed;
+    std::unique_ptr<UiPainter> painter;
+    engine::GameObject* canvas = nullptr;
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(UiPainterTest, MarkupRotationClippingAndNameTagsDraw) {
+    // Markup text in the upper-left quarter: white with a red word, bold and a larger size.
+    auto& label = element(*canvas, "Label", {-160.0f, 90.0f}, {300.0f, 120.0f}).addComponent<engine::Text>();
+    label.fontSize = 28.0f;
+    label.setText("<b>Bold</b> <color=#FF0000>red</color> <size=40>big</size> Łukasz Жук Ա");
+
+    // A green bar 200×30 turned a quarter: it stands upright on screen.
+    auto& bar = image(*canvas, "Bar", {160.0f, 90.0f}, {200.0f, 30.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+    bar.rectTransform()->setLocalEulerAngles({0.0f, 0.0f, 90.0f});
+
+    // A scroll list: a 200×80 viewport holding a 200×300 blue content; only the viewport shows it.
+    engine::GameObject& view = element(*canvas, "Viewport", {-160.0f, -100.0f}, {200.0f, 80.0f});
+    view.addComponent<engine::RectMask>();
+    image(view, "Content", {0.0f, 0.0f}, {200.0f, 300.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+
+    // A name tag over a character 5 m in front of the main camera.
+    engine::GameObject& eye = world().createObject("Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<engine::Camera>();
+    engine::GameObject& character = world().createObject("Character");
+    character.transform().setPosition({0.0f, 0.0f, 5.0f});
+    auto& tag = world().createObject("NameTag", &character).addComponent<engine::Text>();
+    tag.color = {1.0f, 1.0f, 0.0f, 1.0f};
+    tag.setText(engine::escapeRichText("<Nick>"));
+
+    frame();
+    auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    auto red = [](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+    // Text: the label's rectangle is x 10..310, y 210..330 on screen.
+    EXPECT_GT(count(10, 210, 310, 330, white), 100) << "white glyphs";
+    EXPECT_GT(count(10, 210, 310, 330, red), 30) << "the red word";
+    EXPECT_EQ(count(0, 0, kWidth, 200, red), 0) << "nothing red outside the label";
+
+    // The bar: centre (480, 270); upright it spans y 170..370 and x 465..495.
+    EXPECT_TRUE(near(at(480, 330), {0, 255, 0}));
+    EXPECT_TRUE(near(at(480, 210), {0, 255, 0}));
+    EXPECT_FALSE(near(at(420, 270), {0, 255, 0})) << "not lying flat";
+
+    // The list: the viewport is x 60..260, y 40..120; the content reaches beyond it but is cut.
+    EXPECT_TRUE(near(at(160, 80), {0, 0, 255}));
+    EXPECT_EQ(count(60, 125, 260, 180, [](Rgb c) { return c.b > 100; }), 0) << "clipped above the viewport";
+    EXPECT_EQ(count(60, 0, 260, 35, [](Rgb c) { return c.b > 100; }), 0) << "clipped below the viewport";
+
+    // The name tag: yellow, centred over the screen's middle, its bottom at the character.
+    auto yellow = [](Rgb c) { return c.r > 180 && c.g > 180 && c.b < 80; };
+    EXPECT_GT(count(280, 180, 360, 220, yellow), 10);
+    EXPECT_EQ(count(0, 0, kWidth, 170, yellow), 0);
+    // Behind the camera it is not drawn.
+    character.transform().setPosition({0.0f, 0.0f, -5.0f});
+    frame();
+    EXPECT_EQ(count(0, 0, kWidth, kHeight, yellow), 0);
+
+    // A glyph outside the scripts baked at start is added to the atlas a few frames later.
+    EXPECT_GE(painter->extraGlyphCount(), 1u);
+    for (int i = 0; i < 31; ++i) frame();
+    EXPECT_GT(count(10, 210, 310, 330, white), 100) << "still drawn after the atlas is rebuilt";
+}
+
+TEST_F(UiPainterTest, SpritesAreGeneratedAndAnimationsPlay) {
+    auto& compass = image(*canvas, "Compass", {-150.0f, 0.0f}, {100.0f, 100.0f}, engine::colors::white);
+    compass.sprite = "compass";
+    auto& notice = image(*canvas, "Notice", {150.0f, 0.0f}, {100.0f, 100.0f}, {1.0f, 0.0f, 1.0f, 1.0f});
+    auto controller = std::make_shared<engine::AnimatorController>("notice");
+    engine::AnimatorLayer& layer = controller->addLayer("Base Layer");
+    layer.states.push_back({"Hidden", {"hidden", 1.0f, true}});
+    layer.states.push_back({"Show", {"show", 2.0f, false}});
+    auto& animator = notice.gameObject().addComponent<engine::Animator>();
+    animator.setRuntimeAnimatorController(controller);
+
+    animator.play("Show", 0, 0.5f);
+    frame();
+    EXPECT_GT(count(120, 130, 220, 230, [](Rgb c) { return c.r > 100 || c.g > 100; }), 500) << "the compass picture";
+    EXPECT_EQ(painter->spriteCount(), 1u);
+    EXPECT_TRUE(near(at(470, 180), {255, 0, 255})) << "a notice in the middle of its show is fully shown";
+
+    animator.play("Show", 0, 0.95f);
+    frame();
+    const Rgb fading = at(470, 180);
+    EXPECT_GT(fading.r, 20);
+    EXPECT_LT(fading.r, 200) << "fading out";
+    animator.play("Show", 0, 1.5f);
+    frame();
+    EXPECT_TRUE(near(at(470, 180), {0, 0, 0})) << "gone once the show is over";
+}
+
+TEST_F(UiPainterTest, AClickAtAButtonPressesIt) {
+    auto& look = image(*canvas, "Play", {100.0f, -60.0f}, {160.0f, 60.0f}, {1.0f, 0.0f, 1.0f, 1.0f});
+    auto& button = look.gameObject().addComponent<engine::Button>();
+    int clicks = 0;
+    button.onClick.addListener([&] { ++clicks; });
+    frame();
+    const glm::vec2 drawn = centreOf({255, 0, 255});
+    ASSERT_GE(drawn.x, 0.0f) << "the button was drawn";
+    EXPECT_NEAR(drawn.x, 420.0f, 2.0f);
+    EXPECT_NEAR(drawn.y, 120.0f, 2.0f);
+    click(drawn);
+    EXPECT_EQ(clicks, 1);
+    click({20.0f, 20.0f});
+    EXPECT_EQ(clicks, 1) << "a click elsewhere misses it";
+}
+
+TEST_F(UiPainterTest, TypedTextReachesAnInputField) {
+    auto& back = image(*canvas, "NameField", {0.0f, 0.0f}, {400.0f, 60.0f}, {0.2f, 0.2f, 0.2f, 1.0f});
+    auto& field = back.gameObject().addComponent<engine::InputField>();
+    auto& shown = element(back.gameObject(), "Text", {0.0f, 0.0f}, {380.0f, 50.0f}).addComponent<engine::Text>();
+    shown.fontSize = 30.0f;
+    field.textComponent = &shown;
+    frame();
+    click(centreOf({51, 51, 51}));
+    ASSERT_TRUE(field.isFocused());
+
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, "Łukasz Ωμέγα", sizeof e.text.text - 1);
+    feed.handle(e);
+    frame();
+    frame();
+    EXPECT_EQ(field.text(), "Łukasz Ωμέγα");
+    EXPECT_GT(count(130, 150, 510, 210, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 100) << "the typed name is drawn";
+}
+
+}  // namespace
+}  // namespace frontend
