@@ -101,6 +101,12 @@ Rgba bloodPixel(float x, float y, float pixel, std::uint32_t seed) {
     return mix(Rgba{}, Rgba{0.55f, 0.02f, 0.02f, 0.9f}, inside(std::sqrt(x * x + y * y) - wobble, pixel));
 }
 
+Rgba panelPixel(float x, float y, float pixel) {
+    const float box = std::max(std::fabs(x), std::fabs(y)) - 0.94f;
+    Rgba c = mix(Rgba{}, Rgba{0.55f, 0.55f, 0.55f, 1.0f}, inside(box, pixel));
+    return mix(c, Rgba{0.9f, 0.9f, 0.9f, 1.0f}, inside(box + 0.06f, pixel));
+}
+
 Rgba iconPixel(float x, float y, float pixel, std::uint32_t seed) {
     const Rgba base = hue(static_cast<float>(seed % 360) / 360.0f, 0.55f, 0.8f);
     // A rounded square with a darker rim, and one of four marks in its middle.
@@ -121,9 +127,12 @@ Rgba iconPixel(float x, float y, float pixel, std::uint32_t seed) {
 
 SpriteKind spriteKindOf(const std::string& name) {
     static constexpr std::pair<std::string_view, SpriteKind> kKeywords[] = {
-        {"compass", SpriteKind::Compass}, {"crosshair", SpriteKind::Crosshair}, {"pointer", SpriteKind::Pointer},
+        {"icon", SpriteKind::Icon},       {"compass", SpriteKind::Compass}, {"crosshair", SpriteKind::Crosshair},
+        {"hitmarker", SpriteKind::Crosshair}, {"pointer", SpriteKind::Pointer},
         {"arrow", SpriteKind::Pointer},   {"marker", SpriteKind::Pointer},      {"map", SpriteKind::Map},
-        {"blood", SpriteKind::Blood},
+        {"blood", SpriteKind::Blood},     {"panel", SpriteKind::Panel},         {"slot", SpriteKind::Panel},
+        {"frame", SpriteKind::Panel},     {"box", SpriteKind::Panel},           {"bar", SpriteKind::Panel},
+        {"button", SpriteKind::Panel},    {"background", SpriteKind::Panel},
     };
     return kindByKeyword(name, kKeywords, SpriteKind::Icon);
 }
@@ -147,6 +156,7 @@ SpritePixels generateSprite(const std::string& name, int size) {
                 case SpriteKind::Crosshair: c = crosshairPixel(x, y, pixel); break;
                 case SpriteKind::Pointer: c = pointerPixel(x, y, pixel); break;
                 case SpriteKind::Blood: c = bloodPixel(x, y, pixel, seed); break;
+                case SpriteKind::Panel: c = panelPixel(x, y, pixel); break;
                 case SpriteKind::Icon: c = iconPixel(x, y, pixel, seed); break;
             }
             out.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(size) + static_cast<std::size_t>(col)] = pack(c);

@@ -17,7 +17,8 @@ struct SpritePixels {
     std::uint32_t at(int x, int y) const { return rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
 };
 
-enum class SpriteKind { Map, Compass, Crosshair, Pointer, Blood, Icon };
+// Panels (frames, slots, bars, boxes) are light so the image's colour tints them.
+enum class SpriteKind { Map, Compass, Crosshair, Pointer, Blood, Panel, Icon };
 
 // What a sprite's name says it shows. The first keyword found in the lower-cased name decides.
 SpriteKind spriteKindOf(const std::string& name);

@@ -42,6 +42,7 @@ TEST(Sprites, NamesPickThePictureAndSizesAreBounded) {
     } cases[] = {
         {"island_map", SpriteKind::Map}, {"CompassRing", SpriteKind::Compass}, {"crosshair_dot", SpriteKind::Crosshair},
         {"map_pointer", SpriteKind::Pointer}, {"blood_overlay", SpriteKind::Blood}, {"icon_bandage", SpriteKind::Icon},
+        {"hitmarker", SpriteKind::Crosshair}, {"hotbar_slot", SpriteKind::Panel}, {"icon_map", SpriteKind::Icon},
     };
     for (const auto& c : cases) EXPECT_EQ(spriteKindOf(c.name), c.kind) << c.name;
 
