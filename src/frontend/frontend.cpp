@@ -13,6 +13,7 @@
 #include "frontend/audio_sdl.h"
 #include "frontend/gl_renderer.h"
 #include "frontend/input_sdl.h"
+#include "frontend/ui_painter.h"
 
 #include <stb_image_write.h>
 
@@ -47,6 +48,8 @@ Frontend::Frontend(engine::Device& device, std::unique_ptr<Window> window)
     input_ = std::make_unique<InputFeed>(engine::input());
     input_->resize({window_->windowSize(), window_->drawableSize()});
     SdlAudioBackend::install(device_);
+    ui_ = std::make_unique<UiPainter>();
+    onUiPass.push_back([this](int width, int height) { ui_->paint(device_.world(), {width, height}); });
     device_.onDraw.push_back([alive = std::weak_ptr<Frontend*>(alive_)] {
         if (auto self = alive.lock(); self && *self) (*self)->draw();
     });
@@ -54,7 +57,8 @@ Frontend::Frontend(engine::Device& device, std::unique_ptr<Window> window)
 
 Frontend::~Frontend() {
     *alive_ = nullptr;
-    renderer_.reset();  // GL objects go while the context lives
+    ui_.reset();  // GL objects go while the context lives
+    renderer_.reset();
 }
 
 bool Frontend::pollEvents() {

@@ -25,6 +25,7 @@ namespace frontend {
 
 class GlRenderer;
 class InputFeed;
+class UiPainter;
 
 // A frame read back: RGBA, 8 bits each, rows from the top.
 struct Image {
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<InputFeed> input_;
+    std::unique_ptr<UiPainter> ui_;  // the first UI pass: the device's canvases and name tags
     std::shared_ptr<Frontend*> alive_;  // the draw hook's way to this, emptied on destruction
     bool captureRequested_ = false;
     Image capture_;
