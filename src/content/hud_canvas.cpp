@@ -167,10 +167,21 @@ void buildMinimap(engine::World& world) {
     auto& mapCanvas = map.addComponent<engine::Canvas>();
     mapCanvas.sortingOrder = 1;
     map.addComponent<engine::CanvasScaler>().referenceResolution = {kHudWidth, kHudHeight};
-    image(element(map, "Minimap", kTopRight, {-170.0f, -190.0f}, {300.0f, 300.0f}), "minimap", kFrame);
+    const glm::vec2 centre{-170.0f, -190.0f};
+    const float side = 300.0f;
+    image(element(map, "Minimap", kTopRight, centre, {side, side}), "minimap", kFrame);
+    // Looks straight down and draws over the world view into the frame's place on the reference
+    // screen.
     engine::GameObject& mapCamera = world.createObject("MinimapCamera");
-    mapCamera.addComponent<engine::Camera>();
+    auto& camera = mapCamera.addComponent<engine::Camera>();
+    camera.orthographic = true;
+    camera.orthographicSize = 60.0f;
+    camera.depth = 10.0f;
+    camera.clearFlags = engine::CameraClearFlags::SolidColor;
+    camera.rect = {(kHudWidth + centre.x - side * 0.5f) / kHudWidth, (kHudHeight + centre.y - side * 0.5f) / kHudHeight,
+                   side / kHudWidth, side / kHudHeight};
     mapCamera.transform().setPosition({0.0f, 120.0f, 0.0f});
+    mapCamera.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
     auto& minimap = map.addComponent<MinimapScript>();
     minimap.cam = &mapCamera.transform();
     minimap.ui = &mapCanvas;
