@@ -188,19 +188,26 @@ TEST(IslandPlaces, IsAPlaceToWalkThrough) {
             ASSERT_NE(root, nullptr) << b.name;
             const auto* shell = root->getComponent<engine::Renderer>();
             ASSERT_NE(shell, nullptr) << b.name;
-            std::size_t solids = 0;
-            for (const engine::Transform* child : root->transform().children())
-                if (const auto* box = child->gameObject().getComponent<engine::BoxCollider>();
-                    box && !child->gameObject().getComponent<engine::Renderer>()) {
-                    ++solids;
-                    // The part drawn there has the collider's size and place.
+            // Each surface's boxes are one triangle mesh: every colliding box's corners are in it.
+            std::size_t solids = 0, corners = 0;
+            for (const engine::MeshPart& part : shell->mesh()->parts()) {
+                ASSERT_EQ(part.shape.kind(), engine::Shape::Kind::Triangles) << b.name;
+                corners += part.shape.mesh()->vertices.size();
+            }
+            for (const engine::Transform* child : root->transform().children()) {
+                const auto* box = child->gameObject().getComponent<engine::BoxCollider>();
+                if (!box || child->gameObject().getComponent<engine::Renderer>()) continue;  // furniture draws itself
+                ++solids;
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec3 corner = child->localPosition() + child->localRotation() * engine::boxCorner(c, box->size() * 0.5f);
                     bool drawn = false;
                     for (const engine::MeshPart& part : shell->mesh()->parts())
-                        drawn = drawn || (glm::distance(part.position, child->localPosition()) < 1e-4f &&
-                                          glm::distance(part.shape.size(), box->size()) < 1e-4f);
-                    EXPECT_TRUE(drawn) << b.name << " " << child->gameObject().name();
+                        for (const glm::vec3& v : part.shape.mesh()->vertices) drawn = drawn || glm::distance(v, corner) < 1e-4f;
+                    EXPECT_TRUE(drawn) << b.name << " " << child->gameObject().name() << " corner " << c;
                 }
-            EXPECT_EQ(solids, shell->mesh()->parts().size()) << b.name;
+            }
+            EXPECT_EQ(solids * 8, corners) << b.name;
+            EXPECT_LE(shell->mesh()->parts().size(), 3u) << b.name << ": one draw per surface";
         }
         for (const engine::GameObject* o : island.device.world().objects()) {
             if (!o->getComponent<engine::Collider>() || o->name() == "Terrain") continue;

@@ -133,11 +133,11 @@ engine::GameObject& buildBuilding(SolidMaker& maker, const BuildingPlacement& pl
     for (const Solid& s : solids.floor) maker.solid("Floor", root, s);
     for (const Solid& s : solids.walls) maker.solid("Wall", root, s);
     for (const Solid& s : solids.roof) maker.solid("Roof", root, s);
-    // The whole shell drawn as one, shared by every building of its kind.
+    // The whole shell drawn as one mesh per surface, shared by every building of its kind.
     std::vector<Solid> shell = solids.floor;
     shell.insert(shell.end(), solids.walls.begin(), solids.walls.end());
     shell.insert(shell.end(), solids.roof.begin(), solids.roof.end());
-    maker.draw(root, "building:" + placement.kindName, shell);
+    maker.draw(root, "building:" + placement.kindName, shell, true);
     for (const PlacedProp& p : kind.props) maker.prop(p.prop, &root, {p.at.x, kFloorRise, p.at.y}, p.yaw);
     return root;
 }

@@ -6,6 +6,7 @@
 #include "content/layers.h"
 #include "engine/game_object.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/geometry.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
@@ -79,21 +80,34 @@ engine::GameObject& SolidMaker::solid(const std::string& name, engine::GameObjec
     return object;
 }
 
-void SolidMaker::draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids) {
+void SolidMaker::draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids, bool merged) {
     auto found = meshes_.find(meshName);
     if (found == meshes_.end()) {
         Drawn drawn;
         std::vector<std::string> surfaces;
         std::vector<engine::MeshPart> parts;
+        std::vector<std::shared_ptr<engine::Mesh>> boxes;  // per slot, when merged
         for (const Solid& s : solids) {
             int slot = 0;
             while (slot < static_cast<int>(surfaces.size()) && surfaces[static_cast<std::size_t>(slot)] != s.surface) ++slot;
             if (slot == static_cast<int>(surfaces.size())) {
                 surfaces.push_back(s.surface);
                 drawn.materials.push_back(material(s.surface));
+                boxes.push_back(nullptr);
             }
-            parts.push_back({shapeOf(s), s.center, s.rotation, slot, -1});
+            if (!merged || s.shape != PartShape::Box) {
+                parts.push_back({shapeOf(s), s.center, s.rotation, slot, -1});
+                continue;
+            }
+            std::shared_ptr<engine::Mesh>& mesh = boxes[static_cast<std::size_t>(slot)];
+            if (!mesh) mesh = std::make_shared<engine::Mesh>();
+            const auto base = static_cast<std::uint32_t>(mesh->vertices.size());
+            for (int i = 0; i < 8; ++i) mesh->vertices.push_back(s.center + s.rotation * engine::boxCorner(i, s.size * 0.5f));
+            for (const auto& f : engine::kBoxFaces)
+                for (int k = 0; k < 3; ++k) mesh->triangles.push_back(base + static_cast<std::uint32_t>(f[k]));
         }
+        for (std::size_t slot = 0; slot < boxes.size(); ++slot)
+            if (boxes[slot]) parts.push_back({engine::Shape::triangles(boxes[slot]), glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), static_cast<int>(slot), -1});
         drawn.mesh = std::make_shared<const engine::RenderMesh>(meshName, std::move(parts));
         found = meshes_.emplace(meshName, std::move(drawn)).first;
     }

@@ -45,7 +45,8 @@ public:
     engine::GameObject& solid(const std::string& name, engine::GameObject& parent, const Solid& solid);
     // Draws `solids` (in `object`'s frame) with one renderer: the render mesh `meshName`, made the
     // first time that name is drawn, its material slots one per surface in order of first use.
-    void draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids);
+    // Merged, the boxes of each surface become one triangle mesh (one draw for all of them).
+    void draw(engine::GameObject& object, const std::string& meshName, const std::vector<Solid>& solids, bool merged = false);
     // A prop of the layout at `position` (its ground point, in the parent's frame) turned by `yaw`
     // and scaled by `scale`: one object with a collider for each solid part, drawn as one, tagged
     // by its first part's surface.

@@ -47,20 +47,9 @@ namespace {
 
 void addBox(Geometry& g, const Transform& t, glm::vec3 center, glm::vec3 half) {
     const int base = static_cast<int>(g.vertices.size());
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
-        g.vertices.push_back(t.transformPoint(center + corner));
-    }
-    // Faces wound so that cross(b - a, c - a) points out of the box (for an unmirrored transform).
-    static constexpr int kFaces[12][3] = {
-        {0, 1, 4}, {1, 5, 4},  // -y
-        {2, 6, 3}, {3, 6, 7},  // +y
-        {0, 2, 1}, {1, 2, 3},  // -z
-        {4, 5, 6}, {5, 7, 6},  // +z
-        {0, 4, 2}, {2, 4, 6},  // -x
-        {1, 3, 5}, {3, 7, 5},  // +x
-    };
-    for (const auto& f : kFaces)
+    for (int i = 0; i < 8; ++i) g.vertices.push_back(t.transformPoint(center + boxCorner(i, half)));
+    // Fronts out of the box for an unmirrored transform.
+    for (const auto& f : kBoxFaces)
         for (int k = 0; k < 3; ++k) g.triangles.push_back(base + f[k]);
 }
 

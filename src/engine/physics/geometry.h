@@ -107,6 +107,21 @@ private:
     std::vector<float> chunkMin_;
 };
 
+// A box as 8 corners and 12 triangles: corner i of a box `half` across each way from its centre
+// has x, y, z at +half where bit 0, 1, 2 of i is set and at -half elsewhere; the faces are wound
+// so their fronts face out of the box.
+inline constexpr int kBoxFaces[12][3] = {
+    {0, 1, 4}, {1, 5, 4},  // -y
+    {2, 6, 3}, {3, 6, 7},  // +y
+    {0, 2, 1}, {1, 2, 3},  // -z
+    {4, 5, 6}, {5, 7, 6},  // +z
+    {0, 4, 2}, {2, 4, 6},  // -x
+    {1, 3, 5}, {3, 7, 5},  // +x
+};
+inline glm::vec3 boxCorner(int i, glm::vec3 half) {
+    return {i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+}
+
 // The point of triangle abc nearest to p.
 glm::vec3 closestPointOnTriangle(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c);
 
