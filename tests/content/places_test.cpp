@@ -339,6 +339,8 @@ TEST(IslandPlaces, RoadsLieOnTheGroundFacingUp) {
     EXPECT_EQ(line.back(), glm::vec2(40, 40));
     EXPECT_GT(distanceToLine(line, {40, 0}), 2.0f) << "the corner is rounded";
 
+    EXPECT_LE(roundedLine({{0, 0}, {4000, 0}, {4000, 4000}}, 10.0f, 0.01f).size(), 20002u) << "a long line costs bounded samples";
+
     const auto mesh = roadMesh(line, 6.0f, settings, hill);
     ASSERT_TRUE(mesh->validate());
     const std::size_t n = line.size();

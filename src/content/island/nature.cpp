@@ -1,6 +1,7 @@
 // The nature scatter: see nature.h.
 #include "content/island/nature.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -23,7 +24,7 @@ std::vector<NaturePlacement> scatterNature(const NatureSettings& s, const Island
                                            const engine::Heightfield& terrain, const KeptClear& keptClear) {
     std::vector<NaturePlacement> out;
     const float half = island.size * 0.5f;
-    const int cells = static_cast<int>(std::floor(island.size / s.cell));
+    const int cells = std::min(static_cast<int>(std::floor(island.size / s.cell)), kMaxScatterCellsPerSide);
     const float minLand = island.seaLevel + island.beachHeight + 0.5f;  // above the beach
     const float rayTop = terrain.maxHeight() + 10.0f;
     for (int cz = 0; cz < cells; ++cz) {
@@ -64,6 +65,7 @@ std::vector<NaturePlacement> scatterNature(const NatureSettings& s, const Island
                 p.yaw = random01(cx, cz, s.seed, 4) * 360.0f;
                 p.scale = kind.minScale + (kind.maxScale - kind.minScale) * random01(cx, cz, s.seed, 5);
                 out.push_back(p);
+                if (out.size() >= kMaxNaturePlacements) return out;
                 break;
             }
         }

@@ -2,6 +2,7 @@
 // downward ray on the terrain, kept off the roads, the beaches, the towns and the buildings.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct NaturePlacement {
     float yaw = 0.0f;
     float scale = 1.0f;
 };
+
+// However fine the cells, the scatter looks at no more than this many a side and places no more
+// than this many things.
+inline constexpr int kMaxScatterCellsPerSide = 2048;
+inline constexpr std::size_t kMaxNaturePlacements = 100000;
 
 // Whether world (x, z) is kept free of nature (a road, a town, a building).
 using KeptClear = std::function<bool(glm::vec2)>;

@@ -46,6 +46,12 @@ std::vector<glm::vec2> roundedLine(const std::vector<glm::vec2>& points, float r
     }
     if (points.size() > 1) curve.push_back(points.back());
 
+    // However long the line, it gets at most kMaxSamples samples.
+    constexpr float kMaxSamples = 20000.0f;
+    float length = 0.0f;
+    for (std::size_t i = 1; i < curve.size(); ++i) length += glm::length(curve[i] - curve[i - 1]);
+    step = std::max({step, length / kMaxSamples, 1e-3f});
+
     std::vector<glm::vec2> out{curve.front()};
     float carried = 0.0f;  // distance since the last sample
     for (std::size_t i = 1; i < curve.size(); ++i) {

@@ -17,7 +17,8 @@ namespace content {
 using GroundHeight = std::function<float(float x, float z)>;
 
 // The line through `points` with each corner replaced by a curve of up to `radius` metres, then
-// sampled about every `step` metres (ends kept).
+// sampled about every `step` metres (ends kept; a line so long that this would give more than
+// 20,000 samples is sampled more coarsely).
 std::vector<glm::vec2> roundedLine(const std::vector<glm::vec2>& points, float radius, float step);
 
 // The ribbon's mesh in world space: the surface (fronts up), the skirts (fronts out, reaching into
