@@ -182,12 +182,11 @@ void GameLauncher::onDisconnected(net::DisconnectCause cause) {
     if (cause != net::DisconnectCause::DisconnectByClientLogic && cause != net::DisconnectCause::None)
         showConnectionProblem(c.disconnectReason().empty() ? net::causeName(cause) : c.disconnectReason());
 
-    if (reason == DisconnectReason::offlineMode) {
+    // The player may have gone back to online play while the switch ran: then it is dropped.
+    if (reason == DisconnectReason::offlineMode && *OfflineMode::offline) {
         c.setOfflineMode(true);
         // A world chosen while the switch ran is hosted now that the room can only be local.
-        if (std::optional<std::string> room = std::exchange(pendingOfflineRoom_, std::nullopt);
-            room && *OfflineMode::offline)
-            CreateRoom(*room);
+        if (std::optional<std::string> room = std::exchange(pendingOfflineRoom_, std::nullopt)) CreateRoom(*room);
     } else if (reason == DisconnectReason::settingsApply) {
         engine::Scenes& scenes = engine::Device::current().scenes();
         scenes.loadScene(scenes.activeSceneName());

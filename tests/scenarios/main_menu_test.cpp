@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/driver/driver.h"
 #include "multiplayer/game_launcher.h"
+#include "multiplayer/menu_manager.h"
 #include "multiplayer/menu_options.h"
 #include "multiplayer/worlds_manager.h"
 #include "scenarios/room_fixture.h"
@@ -201,6 +202,7 @@ TEST_F(MainMenuRoomTest, AHostCreatesAWorldAndARoomThatAClientJoinsByName) {
     ASSERT_TRUE(host.waitScene("MainMenu"));
     ASSERT_TRUE(client.waitScene("MainMenu"));
     ASSERT_TRUE(host.waitText("ConnectionStatusText", "Online"));
+    expectNoErrors();
 }
 
 TEST_F(MainMenuRoomTest, ARoomOfAnotherVersionIsLeftWithBothVersionsShown) {
@@ -270,6 +272,20 @@ TEST_F(MainMenuRoomTest, AFailedJoinSaysWhyAndReturnsToTheJoinScreen) {
     ASSERT_TRUE(menu.waitText("FeedbackText", "Couldn't join room... "));
     EXPECT_EQ(menu.text("FeedbackText"), "Couldn't join room... No room with that name exists.");
     ASSERT_TRUE(menu.waitShown("JoinServerName", 3.0f));
+}
+
+TEST_F(MainMenuRoomTest, GoingBackOnlineBeforeTheSwitchToSinglePlayerEndsStaysOnline) {
+    GameDevice& d = add("ann");
+    Menu& menu = menuOf(d);
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Online"));
+    d.run([] {
+        GameLauncher::instance->get()->SetOnlineMode(false);
+        menuManager::instance->get()->setMenuActive("MainScreen");
+    });
+    ASSERT_TRUE(menu.waitText("ConnectionStatusText", "Online"));
+    EXPECT_FALSE(d.client().offlineMode());
+    EXPECT_FALSE(d.run([] { return *OfflineMode::offline; }));
+    expectNoErrors();
 }
 
 }  // namespace
