@@ -441,7 +441,7 @@ void RoomServer::on(Connection& c, const toServer::Hello& m) {
     if (!settings_.gameVersion.empty() && m.gameVersion != settings_.gameVersion) {
         closeConnection(c, DisconnectCause::VersionMismatch,
                         "The room service runs game version " + settings_.gameVersion + ", this game is version " +
-                            m.gameVersion + ".");
+                            quoted(m.gameVersion) + ".");
         return;
     }
     auto& space = spaces_[m.gameVersion];

@@ -111,10 +111,37 @@ TEST(Protocol, FieldsOutOfRangeAreRefusedByName) {
         {"unknown target", badTarget, "Rpc.target: 9 outside [0, 5]"},
         {"NaN position", nanPose, "Instantiate.pose: not a finite number"},
         {"trailing byte", trailing, "JoinRoom: 1 bytes after the last field"},
+        {"newline in a room name", encode(toServer::JoinRoom{"a\nb"}), "JoinRoom.name: control character at byte 1"},
+        {"invalid UTF-8 in a lobby key", createRoom([](auto& m) { m.lobbyKeys = {"v", "\xc3("}; }),
+         "CreateRoom.lobbyKeys[1]: not valid UTF-8 (byte 0)"},
+        {"invalid UTF-8 in a property key", createRoom([](auto& m) { m.customProperties["\xff"] = Value(1); }),
+         "CreateRoom.customProperties[0]: key not valid UTF-8 (byte 0)"},
+        {"control character in a property text", createRoom([](auto& m) { m.customProperties["v"] = Value("1\t0"); }),
+         "CreateRoom.customProperties[\"v\"]: control character at byte 1"},
         {"unknown op", Bytes{200}, "unknown message 200"},
         {"empty", Bytes{}, "empty message"},
     };
     for (const Case& c : cases) EXPECT_EQ(clientError(c.bytes), c.error) << c.what;
+}
+
+TEST(Protocol, CleanTextKeepsWholePrintableCharactersWithinTheLimit) {
+    struct Case {
+        const char* what;
+        std::string in;
+        std::size_t max;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"clean", "Zo\xc3\xab", 64, "Zo\xc3\xab"},
+        {"controls dropped", "a\nb\x1b[0m\x7f\xc2\x85" "c", 64, "ab[0mc"},
+        {"invalid bytes dropped", "\xff" "a\xc0\xaf" "b\xed\xa0\x80", 64, "ab"},
+        {"cut before a character that does not fit", "ab\xe2\x98\xa0", 4, "ab"},
+        {"cut at the limit", "abcdef", 3, "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cleanText(c.in, c.max), c.out) << c.what;
+        EXPECT_EQ(textProblem(cleanText(c.in, c.max)), "") << c.what;
+    }
 }
 
 TEST(Protocol, NamesComeFromTheMessageLists) {
