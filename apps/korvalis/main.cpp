@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "  --headless        run without a window\n"
     "  --frames N        stop after N frames (at a fixed 1/60 s per frame)\n"
     "  --screenshot FILE draw offscreen (no display needed) and write the last of the --frames N\n"
-    "                    frames to FILE as a PNG\n"
+    "                    frames, or the frame after the --script, to FILE as a PNG\n"
     "  --size WxH        the window's size in points (default 1280x720)\n"
     "  --scene NAME      start in the scene NAME instead of the main menu\n"
     "  --data-dir DIR    keep preferences and save files in DIR\n"
@@ -138,9 +138,10 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
             return std::nullopt;
         }
     }
-    if (!options.screenshot.empty() && (options.headless || !options.frames || *options.frames < 1)) {
-        std::fputs("korvalis: --screenshot draws a window offscreen after --frames N (N at least 1); it does not go with "
-                   "--headless\n",
+    if (!options.screenshot.empty() &&
+        (options.headless || (options.script.empty() && (!options.frames || *options.frames < 1)))) {
+        std::fputs("korvalis: --screenshot draws a window offscreen after --frames N (N at least 1) or a --script; it does "
+                   "not go with --headless\n",
                    stderr);
         return std::nullopt;
     }
@@ -239,9 +240,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvalis: %s\n", played.error().c_str());
             return 1;
         }
-        return device.application().exitCode();
-    }
-    while (runFrame()) {
+#ifdef KORVALIS_HAS_FRONTEND
+        // The screenshot is the frame after the script's last step.
+        if (window && !options->screenshot.empty()) {
+            window->requestCapture();
+            window->pollEvents();
+            device.step(kStep);
+        }
+#endif
+    } else {
+        while (runFrame()) {
+        }
     }
 #ifdef KORVALIS_HAS_FRONTEND
     if (window && !options->screenshot.empty()) {

@@ -10,6 +10,7 @@
 #include "content/hud_canvas.h"
 #include "content/layers.h"
 #include "content/island/places.h"
+#include "content/scenery.h"
 #include "content/terrain/island.h"
 #include "data/items/instance_ids_manager.h"
 #include "data/offline_mode.h"
@@ -67,6 +68,7 @@ void buildIslandAndSpawnPoints(engine::World& world, const std::filesystem::path
     IslandPlaces island;
     if (engine::Status s = buildIslandPlaces(world, sceneFile, island); !s)
         engine::logError("\"BigMap1\" is built without " + std::string(island.terrain ? "its places: " : "its island: ") + s.error());
+    if (island.terrain) addScenery(world, island.island, *island.terrain);
     std::vector<glm::vec3> places;
     for (const Anchor& anchor : island.anchors)
         if (anchor.kind == AnchorKind::Spawn) places.push_back(anchor.position);

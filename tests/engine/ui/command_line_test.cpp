@@ -1,32 +1,17 @@
 // The game run headless with a script, as a separate process: exit code and message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 #include "engine/files.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using GameRun = testing_support::ProgramRun;
 
-GameRun runGame(const std::string& arguments) {
-    GameRun run;
-    const std::string command = std::string("'") + KORVALIS_BINARY + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+GameRun runGame(const std::string& arguments) { return testing_support::runProgram(KORVALIS_BINARY, arguments); }
 
 class CommandLineTest : public ::testing::Test {
 protected:

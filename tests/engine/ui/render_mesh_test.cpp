@@ -16,6 +16,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
+#include "engine/render/visibility.h"
 #include "engine/world.h"
 #include "support/temp_dir.h"
 
@@ -207,6 +208,40 @@ TEST_F(CameraTest, APrefabCopysRendererSharesItsMeshAndItsPartsFollowTheCopysBon
     r->bones[0]->transform().setLocalPosition({0.0f, 3.0f, 0.0f});  // the bone moves, its part with it
     expectNear(placed(1), {10.0f, 3.1f, 0.0f}, "part on the moved bone");
     expectNear(r->worldBounds().max(), {10.5f, 3.2f, 0.5f}, "world bounds");
+}
+
+TEST_F(CameraTest, ACameraPicksTheRenderersInItsViewMaskAndLayerDistances) {
+    constexpr int kItem = 12;
+    Camera& eye = camera("Eye", 0.0f);  // at the origin, looking along +z
+    eye.farClipPlane = 500.0f;
+    eye.layerCullDistances[kItem] = 40.0f;
+    eye.cullingMask = ~LayerMask::of(5);
+    const auto place = [&](const char* name, glm::vec3 at, glm::vec3 size, int layer = 0) {
+        GameObject& o = device.world().createObject(name);
+        o.transform().setPosition(at);
+        o.setLayer(layer);
+        Renderer& r = o.addComponent<Renderer>();
+        r.setMesh(std::make_shared<const RenderMesh>(name, Shape::box(size)));
+        return &r;
+    };
+    Renderer* ahead = place("ahead", {0.0f, 0.0f, 10.0f}, glm::vec3(1.0f));
+    place("behind", {0.0f, 0.0f, -10.0f}, glm::vec3(1.0f));
+    place("aside", {100.0f, 0.0f, 10.0f}, glm::vec3(1.0f));
+    Renderer* wide = place("wide, reaching into view from the side", {60.0f, 0.0f, 10.0f}, {150.0f, 1.0f, 1.0f});
+    place("past the far plane", {0.0f, 0.0f, 600.0f}, glm::vec3(1.0f));
+    // Measured to the nearest point: a big object whose centre is past the far plane is seen.
+    Renderer* ground = place("ground", {0.0f, -1.0f, 700.0f}, {2000.0f, 0.1f, 2000.0f});
+    Renderer* nearItem = place("item near", {0.0f, 0.0f, 30.0f}, glm::vec3(0.2f), kItem);
+    place("item far", {0.0f, 0.0f, 50.0f}, glm::vec3(0.2f), kItem);
+    place("masked", {0.0f, 0.0f, 10.0f}, glm::vec3(1.0f), 5);
+    place("disabled", {0.0f, 0.0f, 10.0f}, glm::vec3(1.0f))->setEnabled(false);
+    GameObject& bare = device.world().createObject("no mesh");
+    bare.transform().setPosition({0.0f, 0.0f, 10.0f});
+    bare.addComponent<Renderer>();
+
+    std::vector<Renderer*> seen;
+    collectVisible(eye, 16.0f / 9.0f, seen);
+    EXPECT_EQ(seen, (std::vector<Renderer*>{ahead, wide, ground, nearItem}));
 }
 
 }  // namespace
