@@ -33,6 +33,7 @@
 #include "multiplayer/server_manager.h"
 #include "net/network_view.h"
 #include "player/hud.h"
+#include "player/desktop_input.h"
 #include "player/inventory.h"
 #include "player/save_load_manager.h"
 #include "world/effects.h"
@@ -137,6 +138,7 @@ void buildManagers(engine::World& world, const HudControls& hud) {
 void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     buildLayerMasks(world);
     world.createObject("CustomEventsHandler").addComponent<CustomEventsHandler>();
+    world.createObject("DesktopInput").addComponent<DesktopInput>();
     world.createObject("ItemsDatabase").addComponent<itemsDatabase>();
     world.createObject("InstanceIdsManager").addComponent<InstanceIdsManager>();
     buildIslandAndSpawnPoints(world, sceneFile);

@@ -21,6 +21,7 @@
 #include "player/character_parts.h"
 #include "player/clothing.h"
 #include "player/low_health_sfx.h"
+#include "player/perspective.h"
 #include "player/player_controller.h"
 #include "world/effects.h"
 
@@ -34,6 +35,7 @@ std::shared_ptr<const engine::AnimatorController> bodyAnimations() {
     auto controller = std::make_shared<engine::AnimatorController>("PlayerBody");
     for (const char* flag : {"Standing", "Walking", "HasItem"})
         controller->addParameter({flag, engine::AnimatorParameterType::Bool});
+    controller->addParameter({"Pose", engine::AnimatorParameterType::Int});  // PlayerPose
     engine::AnimatorLayer& legs = controller->addLayer("LowerBody");
     legs.states = {{"Standing", {"stand", 1.0f, true}}, {"Walking", {"walk", 0.8f, true}}};
     engine::AnimatorLayer& hands = controller->addLayer("UpperBody");
@@ -57,19 +59,32 @@ void buildPlayer(engine::GameObject& root) {
 
     // Children first, so that the components below can be pointed at them.
     engine::GameObject& controllerObject = world.createObject("FPSController", &root);
-    controllerObject.addComponent<FirstPersonController>();
+    auto& movement = controllerObject.addComponent<FirstPersonController>();
+    auto& speeds = controllerObject.addComponent<SpeedMultipliers>();
     engine::GameObject& fpsCamera = world.createObject("FPSCamera", &controllerObject);
     fpsCamera.transform().setLocalPosition({0.0f, 1.65f, 0.0f});
     fpsCamera.addComponent<engine::Camera>();
     auto& cameraAnimator = fpsCamera.addComponent<engine::Animator>();
     cameraAnimator.setRuntimeAnimatorController(cameraAnimations());
+    engine::GameObject& jumpAudio = world.createObject("JumpAudio", &controllerObject);
+    movement.audioSrc = &jumpAudio.addComponent<engine::AudioSource>();
+    movement._mainCamera = &fpsCamera.transform();
+    // Ground is the island and what is built on it, and other players ("Default"); never the own body.
+    movement.GroundLayers = engine::LayerMask::of(0) | engine::LayerMask::of(kLayerTerrain) | engine::LayerMask::of(kLayerStatic);
+    movement.fallDmgHeightTreshold = 4.0f;
+    movement.boneBreakHeightTreshold = 8.0f;
 
-    engine::GameObject& tpsCamera = world.createObject("TPSCamera", &root);
-    tpsCamera.transform().setLocalPosition({0.0f, 2.2f, -3.0f});
-    tpsCamera.addComponent<engine::Camera>().setEnabled(false);
-
-    // The body the other players see (and this one in third person).
-    buildBody(root, "PlayerGFX");
+    // The body the other players see (and this one in third person). The third-person camera sits
+    // on a pivot that follows the upper body; it starts switched off.
+    const Body gfx = buildBody(root, "PlayerGFX");
+    engine::GameObject& pivot = world.createObject("TPSPivot", gfx.root);
+    engine::GameObject& tpsCamera = world.createObject("TPSCamera", &pivot);
+    tpsCamera.transform().setLocalPosition({0.0f, 0.6f, -3.0f});
+    tpsCamera.addComponent<engine::Camera>();
+    auto& follow = tpsCamera.addComponent<TPSCameraScript>();
+    follow.target = &root.transform();
+    follow.upperBody = &gfx.bone(Bone::Spine).transform();
+    tpsCamera.setActive(false);
 
     engine::GameObject& nameTag = world.createObject("NameTag", &root);
     nameTag.transform().setLocalPosition({0.0f, 2.1f, 0.0f});
@@ -101,7 +116,7 @@ void buildPlayer(engine::GameObject& root) {
     body.setRuntimeAnimatorController(bodyAnimations());
     auto& replicator = root.addComponent<net::Replicator>();
     replicator.animator = &body;
-    replicator.animatorParameters = {"Standing", "Walking", "HasItem"};
+    replicator.animatorParameters = {"Standing", "Walking", "HasItem", "Pose"};
 
     auto& player = root.addComponent<PlayerController>();
     player.tpsCamera = &tpsCamera;
@@ -122,7 +137,17 @@ void buildPlayer(engine::GameObject& root) {
     root.addComponent<ClothingManager>().rendererStartIndex = 1;
     root.addComponent<EffectManager>();
     root.addComponent<GunsManager>();
-    root.addComponent<PoseManager>();
+    auto& pose = root.addComponent<PoseManager>();
+    pose.crouchSpeedLoss = -2.0f;
+    pose.speedControl = &speeds;
+    pose.animator = &animations;
+    pose.fpsControl = &movement;
+
+    auto& perspective = root.addComponent<PerspectiveManager>();
+    perspective.fpsCam = &fpsCamera;
+    perspective.tpsCam = &tpsCamera;
+    perspective.playerGfx = &gfx.root->transform();
+    root.addComponent<SensitivityHandler>();
 }
 
 void buildPlayerManager(engine::GameObject& root) {

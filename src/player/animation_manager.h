@@ -23,6 +23,10 @@ public:
     // Every bool of the group ("LowerBody": the legs; any other text: the hands) false, then the
     // bool `name` true. Without a body animator: "Animator not set or incorrect!" (error).
     void setAnimation(const std::string& name, const std::string& group);
+    // An integer parameter of the body animator (the pose); nothing without one.
+    void setInt(const std::string& name, int value) {
+        if (playerAnimator) playerAnimator->setInteger(name, value);
+    }
     // The camera animator plays the state, when there is one.
     void playCameraEffect(const std::string& state);
     // Puts the skeleton back into its bind pose at death. (There is no captured skeleton yet.)

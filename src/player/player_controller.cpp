@@ -241,6 +241,7 @@ void PlayerController::die() {
     alive = false;  // the heal above set it
     dead_ = true;
     transform().setPosition(SpawnPoints::GetSpawnPoint());
+    if (fpsControllerComponent) fpsControllerComponent->Teleported();
     if (SaveLoadManager* keeper = SaveLoadManager::instance->get()) keeper->savePlayerData();
     if (pv) pv->rpcReplacingBuffered("DieRpc", net::RpcTarget::OthersBuffered);
 }

@@ -189,6 +189,7 @@ void SaveLoadManager::spawnPlayer() {
         } else {
             player->transform().setPosition(position);
             player->transform().setRotation(rotation);
+            if (FirstPersonController* movement = player->fpsControllerComponent.get()) movement->Teleported();
         }
         if (!player) return;  // the button stays at "Spawning player..."
         engine::GameObject& character = player->gameObject();

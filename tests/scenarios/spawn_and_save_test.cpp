@@ -5,16 +5,29 @@
 
 #include "data/items/instance_ids_manager.h"
 #include "data/items/items_database.h"
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/animation/animator.h"
 #include "engine/transform.h"
 #include "player/hud.h"
 #include "player/inventory.h"
+#include "player/mobile_input.h"
 #include "scenarios/room_fixture.h"
 
 namespace game_test {
 namespace {
+
+// The character was put at `placed` and has since stood down onto the ground under it (a spawn is
+// placed a little above the ground and gravity takes it the rest of the way).
+::testing::AssertionResult settledAt(glm::vec3 actual, glm::vec3 placed) {
+    const bool same = std::abs(actual.x - placed.x) < 1e-3f && std::abs(actual.z - placed.z) < 1e-3f &&
+                      actual.y <= placed.y + 1e-4f && actual.y > placed.y - 0.25f;
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << actual.x << ", " << actual.y << ", " << actual.z << "), placed at ("
+                                         << placed.x << ", " << placed.y << ", " << placed.z << ")";
+}
 
 TEST_F(RoomTest, ANewPlayerIsCreatedOnTheHostPlacedAtASpawnPointAndSpawned) {
     GameDevice& h = host();
@@ -40,7 +53,7 @@ TEST_F(RoomTest, ANewPlayerIsCreatedOnTheHostPlacedAtASpawnPointAndSpawned) {
 
     spawn(a);
     PlayerController* mine = a.own();
-    EXPECT_EQ(mine->transform().position(), created->position);
+    EXPECT_TRUE(settledAt(mine->transform().position(), created->position));
     EXPECT_TRUE(mine->alive);
     EXPECT_EQ(a.label("SpawnButtonText"), "Spawn");
     EXPECT_FALSE(a.run([] { return PlayerCanvas::instance->get()->startScreen->activeSelf(); }));
@@ -94,7 +107,7 @@ TEST_F(RoomTest, AClientsSaveGoesThroughTheHostIntoTheWorldFileWhileItsButtonsWa
     const PlayerProfile* saved = entry(*file, "alice");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->hunger, 55);
-    EXPECT_EQ(saved->position, kSpawnB);
+    EXPECT_TRUE(settledAt(saved->position, kSpawnB));
     expectNoErrors();
 }
 
@@ -147,18 +160,24 @@ TEST_F(RoomTest, TheWalkingStateAndThePlaceReachTheOtherCopiesAndALateJoiner) {
     GameDevice& a = join("alice");
     spawn(a);
     a.run([&] {
-        a.own()->fpsControllerComponent->walkingState = WalkingState::running;
-        a.own()->transform().setPosition(kSpawnA + glm::vec3(2.0f, 0.0f, 1.0f));
+        MobileInput::current().SetMove({0.0f, 1.0f});
+        MobileInput::current().SetButton(MobileInput::current().sprint, true);
     });
     pump(30);
+    ASSERT_EQ(a.own()->fpsControllerComponent->walkingState, WalkingState::running);
     PlayerController* seen = h.copyOf(a.own());
     EXPECT_EQ(seen->walkingState, WalkingState::running);
     EXPECT_EQ(seen->feetAudio->clip->name, "footsteps_run");
     EXPECT_TRUE(seen->gameObject().getComponent<engine::Animator>()->getBool("Walking"));
-    EXPECT_LT(glm::distance(seen->transform().position(), a.own()->transform().position()), 0.01f);
 
     GameDevice& late = join("bob");
+    ASSERT_NE(late.copyOf(a.own()), nullptr);
     EXPECT_EQ(late.copyOf(a.own())->walkingState, WalkingState::running);
+
+    a.run([] { MobileInput::current().SetMove({0.0f, 0.0f}); });
+    pump(30);
+    EXPECT_EQ(seen->walkingState, WalkingState::standing);
+    EXPECT_LT(glm::distance(seen->transform().position(), a.own()->transform().position()), 0.01f);
     expectNoErrors();
 }
 
@@ -175,9 +194,12 @@ TEST_F(RoomTest, AProfileSavedUnderTheGroundSpawnsJustAboveItAndOneAboveItWhereI
     (void)h;
     GameDevice& a = join("alice");
     GameDevice& b = join("bob");
-    spawn(a);
-    spawn(b);
+    // Where each is placed, before gravity acts on it.
+    ASSERT_TRUE(press(a, "SpawnButton"));
+    ASSERT_NE(a.own(), nullptr);
     EXPECT_NEAR(a.own()->transform().position().y, cases[0].spawned.y, 1e-4f);
+    ASSERT_TRUE(press(b, "SpawnButton"));
+    ASSERT_NE(b.own(), nullptr);
     EXPECT_EQ(b.own()->transform().position(), cases[1].spawned);
 }
 
@@ -196,7 +218,7 @@ TEST_F(RoomTest, SpawningAgainMovesAndRestoresTheExistingCharacter) {
     EXPECT_EQ(a.own(), first);
     EXPECT_EQ(a.characterCount(), 1u);
     EXPECT_EQ(h.characterCount(), 1u);
-    EXPECT_EQ(first->transform().position(), kSpawnB);
+    EXPECT_TRUE(settledAt(first->transform().position(), kSpawnB));
     EXPECT_EQ(first->health, 90);
 }
 
@@ -207,7 +229,8 @@ TEST_F(RoomTest, TwoDevicesWithOneUserNameShareAProfileAndEachSaveReplacesIt) {
     phone.run([&] { phone.own()->SetHunger(30.0f); });
     GameDevice& tablet = join("alice-tablet", "alice");
     spawn(tablet);
-    EXPECT_EQ(tablet.own()->transform().position(), kSpawnA);
+    // Both bodies were placed at the profile's place; standing in one spot they push apart.
+    EXPECT_LT(glm::distance(tablet.own()->transform().position(), kSpawnA), 2.0f);
 
     phone.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
     pump();

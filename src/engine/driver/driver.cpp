@@ -317,18 +317,27 @@ Status Driver::readText(const Control& control, std::string& text) const {
     return Status::success();
 }
 
-Status Driver::pressKey(KeyCode key) {
+Status Driver::holdKey(KeyCode key) {
     if (key == KeyCode::None || key == KeyCode::Count) return Status::failure("no such key");
     {
         Device::Scope in(device_);
         input().keyDown(key);
     }
-    if (Status s = frame(); !s) return s;
+    return frame();
+}
+
+Status Driver::releaseKey(KeyCode key) {
+    if (key == KeyCode::None || key == KeyCode::Count) return Status::failure("no such key");
     {
         Device::Scope in(device_);
         input().keyUp(key);
     }
     return frame();
+}
+
+Status Driver::pressKey(KeyCode key) {
+    if (Status s = holdKey(key); !s) return s;
+    return releaseKey(key);
 }
 
 Status Driver::waitFrames(int frames) {

@@ -74,6 +74,9 @@ public:
     Status readText(const Control& control, std::string& text) const;
 
     Status pressKey(KeyCode key);
+    // A key put down (and kept down) or let go, then one frame.
+    Status holdKey(KeyCode key);
+    Status releaseKey(KeyCode key);
     // A finger put down at a screen point (pixels, origin lower-left) and lifted a frame later.
     Status tap(glm::vec2 point);
 

@@ -226,13 +226,19 @@ Status parseType(Args& args, Action& action) {
     return Status::success();
 }
 
-Status parseKey(Args& args, Action& action) {
+// "key KEY", "hold KEY" and "release KEY": the key by name, then what the step does with it.
+Status parseKeyStep(Args& args, Action& action, const char* form, Status (Driver::*step)(KeyCode)) {
     std::string name;
-    if (!args.word(name)) return usage("key KEY");
+    if (!args.word(name)) return usage(form);
     const KeyCode key = keyCodeFromName(name);
     if (key == KeyCode::None) return Status::failure("no key named " + inQuotes(name));
-    action = [key](Driver& d) { return d.pressKey(key); };
+    action = [key, step](Driver& d) { return (d.*step)(key); };
     return Status::success();
+}
+Status parseKey(Args& args, Action& action) { return parseKeyStep(args, action, "key KEY", &Driver::pressKey); }
+Status parseHold(Args& args, Action& action) { return parseKeyStep(args, action, "hold KEY", &Driver::holdKey); }
+Status parseRelease(Args& args, Action& action) {
+    return parseKeyStep(args, action, "release KEY", &Driver::releaseKey);
 }
 
 Status parseToggle(Args& args, Action& action) {
@@ -318,6 +324,8 @@ constexpr StepKind kSteps[] = {
     {"press", "press CONTROL", parsePress},
     {"type", "type CONTROL TEXT", parseType},
     {"key", "key KEY", parseKey},
+    {"hold", "hold KEY", parseHold},
+    {"release", "release KEY", parseRelease},
     {"toggle", "toggle CONTROL on|off", parseToggle},
     {"slider", "slider CONTROL NUMBER", parseSlider},
     {"dropdown", "dropdown CONTROL INDEX|TEXT", parseDropdown},
