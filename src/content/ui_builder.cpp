@@ -41,7 +41,10 @@ LabelledButton button(engine::GameObject& parent, const std::string& name, glm::
     engine::GameObject& object = element(parent, name, anchor, offset, {260.0f, 80.0f});
     object.addComponent<engine::Image>();
     auto& b = object.addComponent<engine::Button>();
-    return {&b, &label(object, name + "Text", text)};
+    engine::Text& caption = label(object, name + "Text", text);
+    caption.alignment = engine::TextAnchor::MiddleCenter;
+    caption.color = {0.2f, 0.2f, 0.2f, 1.0f};  // dark on the light button
+    return {&b, &caption};
 }
 
 }  // namespace content

@@ -63,6 +63,7 @@ public:
 
     Window& window() { return *window_; }
     GlRenderer& renderer() { return *renderer_; }
+    UiPainter& ui() { return *ui_; }
 
     // Seams for the user interface (and whatever else draws or listens on this window):
     // every SDL event, after the window and the input feed had it.

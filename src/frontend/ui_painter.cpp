@@ -271,18 +271,31 @@ void UiPainter::paintElement(const engine::UiElement& element, glm::ivec2 drawab
         engine::Color color = image->color;
         if (const auto* control = graphic.gameObject().getComponent<engine::Selectable>()) {
             // Pressed controls darken; controls that cannot be used now are dimmed.
-            if (!control->isInteractable()) {
-                color.a *= 0.5f;
+            if (!control->isInteractable() && !dynamic_cast<const engine::Slider*>(control)) {
+                color.a *= 0.5f;  // a slider that only shows a value (a stat bar) is not greyed out
             } else if (engine::input().getMouseButton(0) && control->rectTransform() &&
                        control->rectTransform()->containsScreenPoint(engine::input().mousePosition())) {
                 color = engine::Color(color.r * 0.75f, color.g * 0.75f, color.b * 0.75f, color.a);
             }
         }
-        if (image->sprite.empty()) {
-            list_->AddRectFilled(box.min, box.max, toImGui(color));
+        const auto* slider = graphic.gameObject().getComponent<engine::Slider>();
+        const ImTextureID texture = image->sprite.empty()
+                                        ? nullptr
+                                        : reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(spriteTexture(image->sprite)));
+        auto fill = [&](const ImVec2& min, const ImVec2& max, float uvRight, engine::Color c) {
+            if (texture) {
+                list_->AddImage(texture, min, max, ImVec2(0.0f, 0.0f), ImVec2(uvRight, 1.0f), toImGui(c));
+            } else {
+                list_->AddRectFilled(min, max, toImGui(c));
+            }
+        };
+        if (slider) {
+            // A slider's image is its bar: dim across the whole track, full up to the value.
+            const float t = slider->normalizedValue();
+            fill(box.min, box.max, 1.0f, engine::Color(color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a));
+            fill(box.min, ImVec2(box.min.x + (box.max.x - box.min.x) * t, box.max.y), t, color);
         } else {
-            const auto texture = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(spriteTexture(image->sprite)));
-            list_->AddImage(texture, box.min, box.max, ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f), toImGui(color));
+            fill(box.min, box.max, 1.0f, color);
         }
         drawControl(graphic, frame);
     } else if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
@@ -371,15 +384,28 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
             at = spacesEnd;
         }
     }
-    // Lines from the rectangle's top-left corner down; pieces of one line share a baseline.
+    // Lines stacked from the top, each as tall as its largest piece (at least the label's size);
+    // pieces of one line share a baseline. The block and each line then move as the alignment says.
     const Box box = boxOf(frame.rect);
-    std::vector<float> lineTops(lineHeights.size(), box.min.y);
-    for (std::size_t i = 1; i < lineHeights.size(); ++i) lineTops[i] = lineTops[i - 1] + std::max(lineHeights[i - 1], text.fontSize);
-    float endX = box.min.x;
-    float endY = box.min.y;
+    std::vector<float> lineWidths(lineHeights.size(), 0.0f);
+    for (const Piece& p : pieces)
+        lineWidths[static_cast<std::size_t>(p.line)] = p.x + p.font->CalcTextSizeA(p.size, FLT_MAX, 0.0f, p.begin, p.end).x;
+    std::vector<float> lineTops(lineHeights.size(), 0.0f);
+    float blockHeight = 0.0f;
+    for (std::size_t i = 0; i < lineHeights.size(); ++i) {
+        lineTops[i] = blockHeight;
+        blockHeight += std::max(lineHeights[i], text.fontSize);
+    }
+    const auto anchor = static_cast<int>(text.alignment);
+    const float across = static_cast<float>(anchor % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
+    const float down = static_cast<float>(anchor / 3) * 0.5f;    // 0 top, 0.5 middle, 1 bottom
+    const float top = box.min.y + (box.max.y - box.min.y - blockHeight) * down;
+    auto lineLeft = [&](std::size_t line) { return box.min.x + (box.max.x - box.min.x - lineWidths[line]) * across; };
+    float endX = lineLeft(0);
+    float endY = top;
     for (const Piece& p : pieces) {
-        const float lineHeight = lineHeights[static_cast<std::size_t>(p.line)];
-        const ImVec2 pos(box.min.x + p.x, lineTops[static_cast<std::size_t>(p.line)] + (lineHeight - p.size) * 0.8f);
+        const auto line = static_cast<std::size_t>(p.line);
+        const ImVec2 pos(lineLeft(line) + p.x, top + lineTops[line] + (lineHeights[line] - p.size) * 0.8f);
         p.font->RenderText(list_, p.size, pos, p.color, kNoClip, p.begin, p.end);
         const float width = p.font->CalcTextSizeA(p.size, FLT_MAX, 0.0f, p.begin, p.end).x;
         if (p.underline) list_->AddLine(ImVec2(pos.x, pos.y + p.size * 0.95f), ImVec2(pos.x + width, pos.y + p.size * 0.95f), p.color, std::max(1.0f, p.size / 16.0f));
@@ -404,12 +430,9 @@ void UiPainter::drawControl(const engine::Graphic& graphic, const Frame& frame) 
     const float height = box.max.y - box.min.y;
     const ImU32 light = IM_COL32(235, 235, 235, 255);
     const ImU32 accent = IM_COL32(90, 160, 230, 255);
-    if (const auto* slider = object.getComponent<engine::Slider>()) {
-        const float t = slider->normalizedValue();
-        const float at = box.min.x + (box.max.x - box.min.x) * t;
-        const float middle = (box.min.y + box.max.y) * 0.5f;
-        list_->AddRectFilled(ImVec2(box.min.x, middle - height * 0.2f), ImVec2(at, middle + height * 0.2f), accent);
-        list_->AddCircleFilled(ImVec2(at, middle), height * 0.45f, light);
+    if (const auto* slider = object.getComponent<engine::Slider>(); slider && slider->isInteractable()) {
+        const float at = box.min.x + (box.max.x - box.min.x) * slider->normalizedValue();
+        list_->AddCircleFilled(ImVec2(at, (box.min.y + box.max.y) * 0.5f), height * 0.45f, light);
     }
     if (const auto* toggle = object.getComponent<engine::Toggle>(); toggle && !toggle->graphic) {
         // A toggle without its own check mark gets a box at its left end.

@@ -27,7 +27,8 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
-#include "frontend/input_sdl.h"
+#include "frontend/frontend.h"
+#include "frontend/offscreen_checks.h"
 #include "frontend/ui_painter.h"
 #include "frontend/ui_sprites.h"
 #include "support/temp_dir.h"
@@ -54,74 +55,41 @@ TEST(Sprites, NamesPickThePictureAndSizesAreBounded) {
     EXPECT_EQ(generateSprite("x", 100000).width, 512);
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
-// One hidden 640×360 window with a GL 3.3 core context for the whole test process. It is never
-// torn down: Mesa frees its state when the process ends, and unloading the driver early leaves
-// allocations of its own behind that the leak checker would report.
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
-};
-const GlWindow& glWindow(int width, int height) {
-    static const GlWindow made = [&] {
-        GlWindow w;
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return w;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        w.window = SDL_CreateWindow("ui", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (w.window) w.gl = SDL_GL_CreateContext(w.window);
-        return w;
-    }();
-    return made;
-}
-
-// A device with an event system and a canvas, the feed and the painter on the shared window.
-// Pixels are read in screen coordinates (origin bottom-left).
+// A device on an offscreen 640×360 window of the front end (SDL's offscreen driver on Mesa), with
+// an event system and a canvas. The world's camera, when a test makes one, clears to black. Pixels
+// are read in screen coordinates (origin bottom-left).
 class UiPainterTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 360;
 
-    UiPainterTest() : device(engine::DeviceOptions{.dataDir = dir.path(), .name = "ui-paint"}), in(device), feed(engine::input()) {
+    UiPainterTest() : device(engine::DeviceOptions{.dataDir = dir.path(), .name = "ui-paint"}), in(device) {
         device.log().echoToStderr = false;
-        const GlWindow& gl = glWindow(kWidth, kHeight);
-        if (!gl.gl) return;
-        painter = std::make_unique<UiPainter>();
-        ScreenMapping mapping;
-        SDL_GetWindowSize(gl.window, &mapping.window.x, &mapping.window.y);
-        SDL_GL_GetDrawableSize(gl.window, &mapping.drawable.x, &mapping.drawable.y);
-        feed.resize(mapping);
+    }
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        window = Frontend::open(device, {.title = "ui-test", .width = kWidth, .height = kHeight, .offscreen = true}, error);
+        ASSERT_NE(window, nullptr) << error;
+        keepDriverLoaded();
+        ASSERT_EQ(window->window().drawableSize(), glm::ivec2(kWidth, kHeight));
         world().createObject("EventSystem").addComponent<engine::EventSystem>();
         canvas = &world().createObject("Canvas");
         canvas->addComponent<engine::RectTransform>();
         canvas->addComponent<engine::Canvas>();
     }
-    void SetUp() override { ASSERT_NE(painter, nullptr) << "no GL context: " << SDL_GetError(); }
 
     engine::World& world() { return device.world(); }
 
-    // Runs a frame and paints it over black, then reads the picture back.
+    // Handles the events waiting, runs a frame and reads back what it drew.
     void frame() {
-        feed.beginFrame();
+        window->pollEvents();
+        window->requestCapture();
         device.step(1.0f / 60.0f);
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        painter->paint(world(), {kWidth, kHeight});
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        pixels.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ASSERT_TRUE(window->captured());
     }
-    Rgb at(int x, int y) const {
-        const std::size_t i = static_cast<std::size_t>((y * kWidth + x) * 4);
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    Rgb at(int x, int y) const { return pixel(window->capture(), x, kHeight - 1 - y); }
     // Pixels in [x0, x1) × [y0, y1) whose colour passes `test`.
     int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
         int n = 0;
@@ -159,29 +127,33 @@ protected:
         return i;
     }
 
-    // A press and release of the left button at a screen point, through SDL events.
+    // A press and release of the left button at a screen point, as SDL reports them to the window.
     void click(glm::vec2 screenPoint) {
-        const glm::vec2 s = feed.mapping().scale();
         SDL_Event e{};
-        e.button.x = static_cast<int>(screenPoint.x / s.x);
-        e.button.y = static_cast<int>((static_cast<float>(kHeight) - screenPoint.y) / s.y);
+        e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        e.button.x = static_cast<int>(screenPoint.x);
+        e.button.y = static_cast<int>(static_cast<float>(kHeight) - screenPoint.y);
         e.button.button = SDL_BUTTON_LEFT;
         e.type = SDL_MOUSEBUTTONDOWN;
-        feed.handle(e);
+        SDL_PushEvent(&e);
         frame();
         e.type = SDL_MOUSEBUTTONUP;
-        feed.handle(e);
+        SDL_PushEvent(&e);
         frame();
         frame();
+    }
+    static void type(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
     }
 
     ::testing_support::TempDir dir;
     engine::Device device;
     engine::Device::Scope in;
-    InputFeed feed;
-    std::unique_ptr<UiPainter> painter;
+    std::unique_ptr<Frontend> window;
     engine::GameObject* canvas = nullptr;
-    std::vector<unsigned char> pixels;
 };
 
 TEST_F(UiPainterTest, MarkupRotationClippingAndNameTagsDraw) {
@@ -202,7 +174,9 @@ TEST_F(UiPainterTest, MarkupRotationClippingAndNameTagsDraw) {
     // A name tag over a character 5 m in front of the main camera.
     engine::GameObject& eye = world().createObject("Camera");
     eye.setTag("MainCamera");
-    eye.addComponent<engine::Camera>();
+    auto& camera = eye.addComponent<engine::Camera>();
+    camera.clearFlags = engine::CameraClearFlags::SolidColor;
+    camera.backgroundColor = engine::colors::black;
     engine::GameObject& character = world().createObject("Character");
     character.transform().setPosition({0.0f, 0.0f, 5.0f});
     auto& tag = world().createObject("NameTag", &character).addComponent<engine::Text>();
@@ -237,7 +211,7 @@ TEST_F(UiPainterTest, MarkupRotationClippingAndNameTagsDraw) {
     EXPECT_EQ(count(0, 0, kWidth, kHeight, yellow), 0);
 
     // A glyph outside the scripts baked at start is added to the atlas a few frames later.
-    EXPECT_GE(painter->extraGlyphCount(), 1u);
+    EXPECT_GE(window->ui().extraGlyphCount(), 1u);
     for (int i = 0; i < 31; ++i) frame();
     EXPECT_GT(count(10, 210, 310, 330, white), 100) << "still drawn after the atlas is rebuilt";
 }
@@ -256,7 +230,7 @@ TEST_F(UiPainterTest, SpritesAreGeneratedAndAnimationsPlay) {
     animator.play("Show", 0, 0.5f);
     frame();
     EXPECT_GT(count(120, 130, 220, 230, [](Rgb c) { return c.r > 100 || c.g > 100; }), 500) << "the compass picture";
-    EXPECT_EQ(painter->spriteCount(), 1u);
+    EXPECT_EQ(window->ui().spriteCount(), 1u);
     EXPECT_TRUE(near(at(470, 180), {255, 0, 255})) << "a notice in the middle of its show is fully shown";
 
     animator.play("Show", 0, 0.95f);
@@ -267,6 +241,42 @@ TEST_F(UiPainterTest, SpritesAreGeneratedAndAnimationsPlay) {
     animator.play("Show", 0, 1.5f);
     frame();
     EXPECT_TRUE(near(at(470, 180), {0, 0, 0})) << "gone once the show is over";
+}
+
+TEST_F(UiPainterTest, TextAlignsAndSlidersFillToTheirValue) {
+    // A centred label in a 400×100 box at the screen's centre; a right-bottom one in the same box.
+    auto& centred = element(*canvas, "Centred", {0.0f, 80.0f}, {400.0f, 100.0f}).addComponent<engine::Text>();
+    centred.setText("<color=#FF00FF>Middle</color>");
+    centred.alignment = engine::TextAnchor::MiddleCenter;
+    auto& corner = element(*canvas, "Corner", {0.0f, 80.0f}, {400.0f, 100.0f}).addComponent<engine::Text>();
+    corner.setText("<color=#00FF00>Corner</color>");
+    corner.alignment = engine::TextAnchor::LowerRight;
+
+    // A stat bar at a quarter: the left quarter in its colour, the rest dim; no knob on a bar
+    // that only shows a value.
+    auto& bar = image(*canvas, "HealthBar", {0.0f, -100.0f}, {400.0f, 40.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    auto& slider = bar.gameObject().addComponent<engine::Slider>();
+    slider.setInteractable(false);
+    slider.setMaxValue(100.0f);
+    slider.setValue(25.0f);
+    frame();
+
+    auto magenta = [](Rgb c) { return c.r > 200 && c.g < 60 && c.b > 200; };
+    auto green = [](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+    const glm::vec2 middle = centreOf({255, 0, 255});
+    EXPECT_NEAR(middle.x, 320.0f, 12.0f) << "centred across";
+    EXPECT_NEAR(middle.y, 260.0f, 12.0f) << "and in the middle of its height";
+    EXPECT_EQ(count(120, 210, 200, 310, magenta), 0) << "nothing at the left edge";
+    EXPECT_GT(count(400, 210, 520, 250, green), 20) << "the other label in the lower-right corner";
+    EXPECT_EQ(count(120, 260, 320, 310, green), 0);
+
+    // The bar spans x 120..520, y 60..100; its value reaches x 220.
+    EXPECT_TRUE(near(at(170, 80), {255, 0, 0}));
+    EXPECT_TRUE(near(at(400, 80), {77, 0, 0}, 15)) << "the track beyond the value is dim";
+    EXPECT_TRUE(near(at(230, 80), {77, 0, 0}, 15)) << "no knob";
+    slider.setValue(75.0f);
+    frame();
+    EXPECT_TRUE(near(at(400, 80), {255, 0, 0})) << "the fill follows the value";
 }
 
 TEST_F(UiPainterTest, AClickAtAButtonPressesIt) {
@@ -295,10 +305,7 @@ TEST_F(UiPainterTest, TypedTextReachesAnInputField) {
     click(centreOf({51, 51, 51}));
     ASSERT_TRUE(field.isFocused());
 
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, "Łukasz Ωμέγα", sizeof e.text.text - 1);
-    feed.handle(e);
+    type("Łukasz Ωμέγα");
     frame();
     frame();
     EXPECT_EQ(field.text(), "Łukasz Ωμέγα");

@@ -1,6 +1,7 @@
 // Graphic, Image and Text: the visible user-interface elements, and what the ray cast hits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,20 @@ public:
     std::string sprite;
 };
 
+// Where a label's lines sit in its rectangle.
+enum class TextAnchor : std::uint8_t {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
 // A label. With richText on, the text is markup (see rich_text.h): text from other players must go
 // through escapeRichText before it is put into one.
 class Text final : public Graphic {
 public:
     bool richText = true;
     float fontSize = 36.0f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
