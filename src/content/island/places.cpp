@@ -29,6 +29,7 @@ namespace {
 constexpr float kLevelMargin = 3.0f;  // level ground around a footprint (wider than a height sample apart)
 constexpr float kLevelBlend = 4.0f;   // and the blend into the land beyond it
 constexpr float kBuildingClearance = 3.0f;  // no nature this close to a building
+constexpr float kSpotClearance = 5.0f;      // nor to a town's prop or anchor
 
 float heightOn(const engine::Heightfield& field, const IslandParameters& p, float x, float z) {
     return field.height(x + p.size * 0.5f, z + p.size * 0.5f);
@@ -184,6 +185,12 @@ Status buildIslandPlaces(engine::World& world, const std::filesystem::path& scen
 
     if (!layout.nature.kinds.empty()) {
         const NatureSettings& n = layout.nature;
+        // Props and anchors the towns place beyond their flats (by the roads) stay clear too.
+        std::vector<glm::vec2> keptSpots;
+        for (const Town& town : layout.towns) {
+            for (const PlacedProp& prop : town.props) keptSpots.push_back(townPoint(p, town, prop.at));
+            for (const AnchorSpec& a : town.anchors) keptSpots.push_back(townPoint(p, town, a.at));
+        }
         const auto keptClear = [&](glm::vec2 q) {
             for (const Town& town : layout.towns) {
                 const IslandFlat& flat = p.flats[static_cast<std::size_t>(town.flat)];
@@ -193,6 +200,8 @@ Status buildIslandPlaces(engine::World& world, const std::filesystem::path& scen
                 if (distanceToLine(c.points, q) < c.half + n.roadMargin) return true;
             for (const BuildingPlacement& b : out.buildings)
                 if (b.covers(q, kBuildingClearance)) return true;
+            for (const glm::vec2 spot : keptSpots)
+                if (glm::length(q - spot) < kSpotClearance) return true;
             return false;
         };
         const std::vector<NaturePlacement> placed = scatterNature(n, p, *generated, keptClear);
