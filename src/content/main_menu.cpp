@@ -63,12 +63,15 @@ std::function<void()> onLauncher(F f) {
     };
 }
 
+// A 600 × 80 text field with its caption "<name>Label" to the left.
 engine::InputField& inputField(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
-                               const std::string& placeholderText = {}) {
+                               const std::string& caption) {
+    label(element(parent, name + "Label", anchor, offset + glm::vec2(-430.0f, 0.0f), {240.0f, 80.0f}),
+          name + "LabelText", caption);
     engine::GameObject& object = element(parent, name, anchor, offset, {600.0f, 80.0f});
     object.addComponent<engine::Image>().color = engine::Color(0.15f, 0.15f, 0.15f, 1.0f);
     auto& field = object.addComponent<engine::InputField>();
-    field.textComponent = &label(object, name + "Text", placeholderText);
+    field.textComponent = &label(object, name + "Text", "");
     return field;
 }
 
@@ -138,7 +141,7 @@ void buildMainScreen(engine::GameObject& menus, Controls& c) {
     version.addComponent<engine::Text>().raycastTarget = false;
     version.addComponent<versionFetcher>();
 
-    c.username = &inputField(main, "Username", {0.5f, 1.0f}, {0.0f, -120.0f});
+    c.username = &inputField(main, "Username", {0.5f, 1.0f}, {0.0f, -120.0f}, "Your name");
     c.username->onEndEdit.addBound([](const std::string&) {
         if (GameLauncher* launcher = GameLauncher::instance->get()) launcher->_updateUsername();
     });
@@ -182,7 +185,7 @@ void buildOnlineScreens(engine::GameObject& menus, Controls& c) {
     onClick(button(online, "Back", {0.0f, 1.0f}, {150.0f, -60.0f}, "Back"), show("MainScreen"));
 
     engine::GameObject& host = screen(menus, "HostScreen");
-    c.serverName = &inputField(host, "ServerName", {0.5f, 1.0f}, {0.0f, -150.0f});
+    c.serverName = &inputField(host, "ServerName", {0.5f, 1.0f}, {0.0f, -150.0f}, "Server name");
     engine::GameObject& privateToggle = element(host, "Private", {0.5f, 1.0f}, {-200.0f, -260.0f}, {80.0f, 80.0f});
     privateToggle.addComponent<engine::Image>();
     c.privateServer = &privateToggle.addComponent<engine::Toggle>();
@@ -226,14 +229,14 @@ void buildOnlineScreens(engine::GameObject& menus, Controls& c) {
 
     engine::GameObject& create = overlay(host, "CreateWorldScreen");
     c.createWorldScreen = &create;
-    c.newWorldName = &inputField(create, "NewWorldName", {0.5f, 0.5f}, {0.0f, 100.0f});
+    c.newWorldName = &inputField(create, "NewWorldName", {0.5f, 0.5f}, {0.0f, 100.0f}, "World name");
     onClick(button(create, "CreateWorld", {0.5f, 0.5f}, {-150.0f, -50.0f}, "Create world"),
             onWorlds([](WorldsManager& w) { w.createWorld(); }));
     onClick(button(create, "CancelCreateWorld", {0.5f, 0.5f}, {150.0f, -50.0f}, "Cancel"),
             onWorlds([](WorldsManager& w) { w.showCreateWorldScreen(false); }));
 
     engine::GameObject& join = screen(menus, "JoinScreen");
-    c.joinServerName = &inputField(join, "JoinServerName", {0.5f, 0.5f}, {0.0f, 100.0f});
+    c.joinServerName = &inputField(join, "JoinServerName", {0.5f, 0.5f}, {0.0f, 100.0f}, "Server name");
     onClick(button(join, "JoinButton", {0.5f, 0.5f}, {0.0f, -50.0f}, "Join"),
             onLauncher([](GameLauncher& l) { l._joinServer(); }));
     onClick(button(join, "Back", {0.0f, 1.0f}, {150.0f, -60.0f}, "Back"), show("OnlineScreen"));
@@ -250,7 +253,7 @@ void buildSinglePlayerScreen(engine::GameObject& menus, Controls& c) {
 
     engine::GameObject& create = overlay(single, "SingleCreateWorldScreen");
     c.createWorldScreenSingle = &create;
-    c.newWorldNameSingle = &inputField(create, "SingleNewWorldName", {0.5f, 0.5f}, {0.0f, 200.0f});
+    c.newWorldNameSingle = &inputField(create, "SingleNewWorldName", {0.5f, 0.5f}, {0.0f, 200.0f}, "World name");
     onClick(button(create, "CreateSingleWorld", {0.5f, 0.5f}, {-150.0f, 50.0f}, "Create world"),
             onWorlds([](WorldsManager& w) { w.createWorld(); }));
     onClick(button(create, "CancelSingleWorld", {0.5f, 0.5f}, {150.0f, 50.0f}, "Cancel"),
