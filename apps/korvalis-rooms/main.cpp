@@ -32,9 +32,9 @@ Stops cleanly on SIGINT or SIGTERM.
   --max-bytes-per-second N    sustained bytes per client (default 1048576)
   --byte-burst N              bytes a client may send at once, at least the largest
                               message (default 1048576)
-  --answer-bytes-per-second N bytes the service may send per second because of one client:
-                              its relayed calls, room lists and room replays (default 8388608);
-                              a lobby or join request past it is answered "busy"
+  --answer-bytes-per-second N bytes the service may send per second to answer one client's
+                              requests: room lists, room replays, notices to a room or lobby
+                              (default 8388608); a lobby or join request past it is answered "busy"
   --answer-byte-burst N       bytes of that it may use at once (default 16777216)
   --max-queued-bytes N        bytes waiting for a client that does not read before it is dropped;
                               more than --room-buffer-bytes (default 25165824)

@@ -149,10 +149,16 @@ enum class RoomServer::Need : std::uint8_t {
     Master,   // in a room as its master client
 };
 
+// Relays (calls, replication, objects) are paid for by the byte rate of what comes in: their copies
+// are bounded by that times the room's size, and a busy host relays much. Every other request pays
+// for the bytes its answer sends out (the room list, a room's replay, notices to a room or lobby).
+enum class Pays : std::uint8_t { BytesIn, BytesOut };
+
 struct RoomServer::Route {
     ClientOp op;
     Need need;
     void (RoomServer::*handle)(Connection&, const ClientMessage&);
+    Pays pays = Pays::BytesOut;
 };
 
 // The dispatch table: one row per client message, with the state it needs and who may send it.
@@ -166,10 +172,10 @@ const RoomServer::Route RoomServer::kRoutes[] = {
     {ClientOp::SetNickName, Need::Ready, &RoomServer::route<toServer::SetNickName>},
     {ClientOp::SetRoomProperties, Need::Master, &RoomServer::route<toServer::SetRoomProperties>},
     {ClientOp::CloseConnection, Need::Master, &RoomServer::route<toServer::CloseConnection>},
-    {ClientOp::Instantiate, Need::InRoom, &RoomServer::route<toServer::Instantiate>},  // room objects: master
-    {ClientOp::Destroy, Need::InRoom, &RoomServer::route<toServer::Destroy>},          // owner or master
-    {ClientOp::Rpc, Need::InRoom, &RoomServer::route<toServer::RpcView>},
-    {ClientOp::Replicate, Need::InRoom, &RoomServer::route<toServer::Replicate>},      // controller only
+    {ClientOp::Instantiate, Need::InRoom, &RoomServer::route<toServer::Instantiate>, Pays::BytesIn},  // room objects: master
+    {ClientOp::Destroy, Need::InRoom, &RoomServer::route<toServer::Destroy>, Pays::BytesIn},          // owner or master
+    {ClientOp::Rpc, Need::InRoom, &RoomServer::route<toServer::RpcView>, Pays::BytesIn},
+    {ClientOp::Replicate, Need::InRoom, &RoomServer::route<toServer::Replicate>, Pays::BytesIn},      // controller only
     {ClientOp::KeepAlive, Need::Ready, &RoomServer::route<toServer::KeepAlive>},
 };
 
@@ -290,7 +296,7 @@ void RoomServer::received(ConnectionId id, ByteView message) {
             const Route& r = *std::find_if(std::begin(kRoutes), std::end(kRoutes),
                                            [&](const Route& row) { return row.op == ClientOp{message[0]}; });
             const bool inRoom = c.room != nullptr;
-            charged_ = &c;
+            charged_ = r.pays == Pays::BytesOut ? &c : nullptr;
             answered_ = 0;
             if (r.need == Need::Hello) {
                 if (c.ready) closeConnection(c, DisconnectCause::ProtocolViolation, "second hello");
@@ -308,8 +314,8 @@ void RoomServer::received(ConnectionId id, ByteView message) {
                 (this->*r.handle)(c, decoded);
             }
             charged_ = nullptr;
-            // What the service sent because of this message is the sender's to pay. A join may
-            // take a room's whole replay into debt; past that, the sender asks for too much.
+            // What the service answered is the sender's to pay. A join may take a room's whole
+            // replay into debt; past that, the sender asks for too much.
             c.answers.tokens -= static_cast<double>(answered_);
             if (!c.gone && c.answers.tokens < -(settings_.answerByteBurst + static_cast<double>(settings_.roomBufferBytes)))
                 closeConnection(c, DisconnectCause::ProtocolViolation, "asks the service to send too much");

@@ -39,9 +39,10 @@ struct ServerSettings {
     double messageBurst = 2000;                  // messages a client may send at once after a pause
     double bytesPerSecond = 1024 * 1024;         // sustained bytes per client
     double byteBurst = 1024 * 1024;              // bytes a client may send at once (at least one message)
-    // Bytes the service sends because of a client's messages (relayed calls, the room list, a room's
-    // cached calls for a join): a lobby or join request made while this allowance is spent is
-    // refused as busy, and a client far past it is closed.
+    // Bytes the service sends to answer a client's requests (the room list, a room's cached calls
+    // for a join, notices to the room and lobby; relayed calls are paid by the byte rate): a lobby
+    // or join request made while this allowance is spent is refused as busy, and a client far
+    // past it is closed.
     double answerBytesPerSecond = 8 * 1024 * 1024;
     double answerByteBurst = 16 * 1024 * 1024;
     // Bytes waiting to be sent to one client; a client that does not read past this is dropped. It

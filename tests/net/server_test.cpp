@@ -717,7 +717,7 @@ protected:
     static ServerSettings costs() {
         ServerSettings s = limits();
         s.maxMessageBytes = 8192;
-        s.messageBurst = 1000;
+        s.messageBurst = 3000;
         s.answerBytesPerSecond = 10000;
         s.answerByteBurst = 50000;
         s.roomBufferBytes = 200000;
@@ -773,16 +773,29 @@ TEST_F(CostTest, RejoiningTheLobbyIsChargedItsList) {
     EXPECT_FALSE(browser.disconnected);
 }
 
-TEST_F(CostTest, RelayingFarPastItsAllowanceClosesTheSender) {
+TEST_F(CostTest, NoticesFarPastTheAllowanceCloseTheSender) {
     RawClient& a = join("listener a", "r");
     RawClient& b = join("listener b", "r");
-    // Each call goes out four times: 4 x 60 x 3000 bytes is far past 50000 + the room's buffer.
-    for (int i = 0; i < 60; ++i) attacker->send(call(5, "shout", RpcTarget::Others, {Value(std::string(3000, 'y'))}));
+    // Each rename is some 70 bytes told to four players: 2000 of them are well past the allowance
+    // of 50 kB and the debt a join may run up (the room's 200 kB buffer).
+    for (int i = 0; i < 2000; ++i) attacker->send(toServer::SetNickName{std::string(64, 'n')});
     settle();
     EXPECT_EQ(closedBecause(), "asks the service to send too much");
-    EXPECT_LT(a.take<toClient::Rpc>().size(), 60u);
+    EXPECT_LT(a.take<toClient::PlayerRenamed>().size(), 2000u);
     EXPECT_FALSE(a.disconnected || b.disconnected);
     expectRoomGoesOn();
+}
+
+TEST_F(CostTest, RelayedCallsArePaidByTheBytesThatCameIn) {
+    // A host relaying to its room is charged its calls once, not once per copy.
+    join("listener a", "r");
+    join("listener b", "r");
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 10; ++i) host->send(call(5, "world", RpcTarget::Others, {Value(std::string(3000, 'w'))}));
+        settle();
+    }
+    EXPECT_FALSE(host->disconnected);
+    EXPECT_EQ(victim->take<toClient::Rpc>().size(), 100u);
 }
 
 class QueueTest : public HostileClientTest {
