@@ -98,16 +98,27 @@ engine::Text& text(engine::GameObject& parent, const std::string& name, glm::vec
     return t;
 }
 
+// A stat bar: a dark frame with the stat's colour filling it from the left as far as the value.
 void statBar(engine::GameObject& hud, const std::string& name, float y, engine::Color fill,
              engine::Ref<engine::Slider>& slider, engine::Ref<engine::Text>& percentage) {
     engine::GameObject& bar = element(hud, name + "Bar", kBottomLeft, {190.0f, y}, {320.0f, 30.0f});
-    image(bar, "bar_" + name, fill);
+    image(bar, "bar_frame", kFrame);
     slider = &bar.addComponent<engine::Slider>();
-    slider->setInteractable(false);  // shows the stat; the player does not drag it
+    engine::GameObject& filled = panel(bar, name + "Fill");
+    image(filled, "", fill);
+    slider->fillRect = filled.getComponent<engine::RectTransform>();
     slider->setMaxValue(100.0f);
     slider->setValue(100.0f);
     percentage = &label(bar, name + "Percentage", "100");
     percentage->fontSize = 26.0f;
+}
+
+// A button of the game menu: dark, with a white label.
+LabelledButton menuButton(engine::GameObject& parent, const std::string& name, glm::vec2 offset, const std::string& text) {
+    LabelledButton b = button(parent, name, kTopRight, offset, text);
+    b.button->gameObject().getComponent<engine::Image>()->color = kShade;
+    b.text->color = engine::colors::white;
+    return b;
 }
 
 void buildStatBars(engine::GameObject& hud, PlayerCanvas& canvas) {
@@ -215,7 +226,7 @@ void buildHotbar(engine::GameObject& hud) {
         image(slot, "hotbar_slot", kFrame, true);
         slot.addComponent<engine::Button>();
         engine::GameObject& icon = element(slot, name + "Icon", kCenter, {}, {kSlot - 20.0f, kSlot - 20.0f});
-        slot.addComponent<HotbarScript>().icon = &image(icon, "", engine::colors::white);
+        slot.addComponent<HotbarScript>().icon = &image(icon, "hotbar_slot_empty", engine::colors::white);
     }
 }
 
@@ -299,8 +310,8 @@ HudControls buildHudCanvas(engine::World& world) {
 
     HudControls controls;
     engine::GameObject& menu = panel(hud, "GameMenu");
-    controls.save = button(menu, "SaveButton", kTopRight, {-150.0f, -400.0f}, "Save");
-    controls.leave = button(menu, "LeaveButton", kTopRight, {-150.0f, -500.0f}, "Leave server");
+    controls.save = menuButton(menu, "SaveButton", {-150.0f, -400.0f}, "Save");
+    controls.leave = menuButton(menu, "LeaveButton", {-150.0f, -500.0f}, "Leave server");
     buildItemDrag(hud, canvas);
     controls.spawn = buildScreens(world, hud, canvas);
     return controls;

@@ -77,9 +77,16 @@ float Slider::clampAndRound(float value) const {
 
 void Slider::set(float value, bool notify) {
     const float next = clampAndRound(value);
-    if (next == value_) return;
+    const bool changed = next != value_;
     value_ = next;
-    if (notify) onValueChanged.invoke(value_);
+    updateFill();  // a range change moves the fill even where the value stays
+    if (changed && notify) onValueChanged.invoke(value_);
+}
+
+void Slider::updateFill() {
+    if (!fillRect) return;
+    fillRect->anchorMin.x = 0.0f;
+    fillRect->anchorMax.x = normalizedValue();
 }
 
 void Slider::setValue(float value) { set(value, true); }

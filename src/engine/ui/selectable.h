@@ -74,9 +74,13 @@ private:
 
 // A value between minValue and maxValue, left to right across the slider's rectangle: a press or a
 // drag puts the value where the pointer is. With wholeNumbers the value is rounded to an integer.
+//
+// A fill (fillRect, a part of the slider) shows the value as a bar: its horizontal anchors run from
+// the left edge to the value's place, kept so whenever the value or the range changes.
 class Slider final : public Selectable, public DragHandler {
 public:
     UiEvent<float> onValueChanged;
+    Ref<RectTransform> fillRect;
 
     float value() const { return value_; }
     void setValue(float value);
@@ -103,6 +107,7 @@ public:
 
 private:
     void set(float value, bool notify);
+    void updateFill();
     float clampAndRound(float value) const;
     void setFromPointer(glm::vec2 screenPoint);
 

@@ -126,5 +126,27 @@ TEST_F(ControlsTest, ACopyOfAControlUsesItsOwnParts) {
     EXPECT_EQ(dropdown.captionText->text(), "a");
 }
 
+TEST_F(ControlsTest, ASlidersFillRunsFromTheLeftToTheValueAsTheValueAndTheRangeChange) {
+    auto& slider = makeControl<Slider>(*canvas, "Bar", {}, {400.0f, 40.0f});
+    GameObject& fill = makeElement(slider.gameObject(), "Fill", {}, {});
+    auto& rect = *fill.getComponent<RectTransform>();
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.anchorMin = {0.0f, 0.0f};
+    slider.fillRect = &rect;
+    struct Step {
+        float max;
+        float value;
+        float filled;  // of the bar's width
+    };
+    for (const Step& s : {Step{100.0f, 75.0f, 0.75f}, Step{100.0f, 0.0f, 0.0f}, Step{50.0f, 20.0f, 0.4f},
+                          Step{20.0f, 20.0f, 1.0f}, Step{40.0f, 20.0f, 0.5f}}) {
+        slider.setMaxValue(s.max);
+        slider.setValue(s.value);
+        EXPECT_EQ(rect.anchorMin.x, 0.0f);
+        EXPECT_NEAR(rect.anchorMax.x, s.filled, 1e-6f) << s.value << " of " << s.max;
+        EXPECT_NEAR(rect.size().x, 400.0f * s.filled, 1e-3f);
+    }
+}
+
 }  // namespace
 }  // namespace engine::uitest
