@@ -91,3 +91,9 @@ void DesktopInput::update() {
     if (mouseLooks || lookedByMouse_) state.look = glm::vec2(delta.x, -delta.y) * MobileInput::kLookPerPixel;
     lookedByMouse_ = mouseLooks;
 }
+
+void DesktopInput::onDestroy() {
+    engine::Input& in = engine::input();
+    in.cursorLockState = engine::CursorLockMode::None;
+    in.cursorVisible = true;
+}

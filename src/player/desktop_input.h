@@ -49,6 +49,8 @@ public:
 protected:
     void awake() override { instance = engine::Ref<DesktopInput>(this); }
     void update() override;
+    // The menus after the game scene need the pointer.
+    void onDestroy() override;
 
 private:
     bool playing() const;

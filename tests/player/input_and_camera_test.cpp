@@ -145,6 +145,20 @@ TEST_F(CharacterTest, TheMouseLooksOnlyWithTheCursorLockedWhilePlaying) {
     run([&] { canvas().RemoveActiveScreen("inventory"); });
     ASSERT_TRUE(driver.frame());
     EXPECT_EQ(lock(), engine::CursorLockMode::Locked);
+
+    // The game scene going (back to the menu) frees the pointer.
+    run([&] { game.device().world().destroy(DesktopInput::instance->get()->gameObject()); });
+    ASSERT_TRUE(driver.frame());
+    EXPECT_EQ(lock(), engine::CursorLockMode::None);
+    EXPECT_TRUE(run([] { return engine::input().cursorVisible; }));
+}
+
+TEST_F(CharacterTest, ADeadCharacterFreesThePointer) {
+    ASSERT_TRUE(driver.frame());
+    EXPECT_EQ(run([] { return engine::input().cursorLockState; }), engine::CursorLockMode::Locked);
+    run([&] { player->setHealth(0); });
+    ASSERT_TRUE(driver.frame());
+    EXPECT_EQ(run([] { return engine::input().cursorLockState; }), engine::CursorLockMode::None);
 }
 
 TEST_F(CharacterTest, KeysTypedIntoAFocusedTextFieldNeitherMoveNorPress) {

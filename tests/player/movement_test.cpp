@@ -238,6 +238,30 @@ TEST_F(MovementTest, SpeedEntriesAddOnceAndComeOffInAnyOrderToTheSceneSpeeds) {
     });
 }
 
+TEST_F(MovementTest, AJumpHeightOrGravityWithNoJumpSpeedIsRefusedWhenTheSceneLoads) {
+    struct Case {
+        float height, gravity;
+        bool refused;
+    };
+    for (const Case& c : {Case{1.2f, 15.0f, true}, Case{-1.0f, -15.0f, true}, Case{1.0f, NAN, true},
+                          Case{2.0f, -10.0f, false}, Case{0.0f, -15.0f, false}}) {
+        game.takeErrors();
+        run([&] {
+            engine::GameObject& o = game.device().world().createObject("Legs");
+            o.setActive(false);  // set up as a scene sets it, woken afterwards
+            auto& legs = o.addComponent<FirstPersonController>();
+            legs.JumpHeight = c.height;
+            legs.Gravity = c.gravity;
+            o.setActive(true);
+            EXPECT_EQ(legs.JumpHeight, c.refused ? 1.2f : c.height) << c.height << " " << c.gravity;
+            EXPECT_EQ(legs.Gravity, c.refused ? -15.0f : c.gravity) << c.height << " " << c.gravity;
+            EXPECT_TRUE(std::isfinite(std::sqrt(legs.JumpHeight * -2.0f * legs.Gravity)));
+            game.device().world().destroy(o);
+        });
+        EXPECT_EQ(anyContains(game.takeErrors(), "no jump speed"), c.refused) << c.height << " " << c.gravity;
+    }
+}
+
 TEST_F(MovementTest, TheLookTurnsTheBodyAndPitchesTheCameraWithinItsLimits) {
     const glm::quat body = player->transform().rotation();
     input().look = {0.05f, 0.05f};  // squared length below 0.01
