@@ -438,7 +438,7 @@ void UiPainter::drawControl(const engine::Graphic& graphic, const Frame& frame) 
         // A toggle without its own check mark gets a box at its left end.
         const ImVec2 boxMin(box.min.x + height * 0.15f, box.min.y + height * 0.15f);
         const ImVec2 boxMax(boxMin.x + height * 0.7f, box.max.y - height * 0.15f);
-        list_->AddRect(boxMin, boxMax, light, 0.0f, 0, std::max(1.0f, height * 0.06f));
+        list_->AddRect(boxMin, boxMax, IM_COL32(140, 140, 140, 255), 0.0f, 0, std::max(1.0f, height * 0.06f));
         if (toggle->isOn()) list_->AddRectFilled(ImVec2(boxMin.x + height * 0.15f, boxMin.y + height * 0.15f), ImVec2(boxMax.x - height * 0.15f, boxMax.y - height * 0.15f), accent);
     }
     if (object.getComponent<engine::Dropdown>()) {

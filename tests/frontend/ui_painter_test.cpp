@@ -20,6 +20,7 @@
 #include "engine/render/renderers.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
@@ -277,6 +278,30 @@ TEST_F(UiPainterTest, TextAlignsAndSlidersFillToTheirValue) {
     slider.setValue(75.0f);
     frame();
     EXPECT_TRUE(near(at(400, 80), {255, 0, 0})) << "the fill follows the value";
+}
+
+TEST_F(UiPainterTest, ADropDownOpensItsDrawnListAndAClickChooses) {
+    auto& back = image(*canvas, "Quality", {0.0f, 100.0f}, {300.0f, 50.0f}, {0.3f, 0.3f, 0.3f, 1.0f});
+    auto& dropdown = back.gameObject().addComponent<engine::Dropdown>();
+    dropdown.itemHeight = 40.0f;
+    dropdown.addOptions(std::vector<std::string>{"Low", "Medium", "High"});
+    frame();
+    click(back.rectTransform()->screenCenter());
+    ASSERT_TRUE(dropdown.isExpanded());
+    frame();
+    // The rows hang below the drop-down (x 170..470, below y 255), light with dark words.
+    engine::GameObject* high = nullptr;
+    for (engine::Transform* row : dropdown.list()->transform().children())
+        if (row->gameObject().name().starts_with("Item 2")) high = &row->gameObject();
+    ASSERT_NE(high, nullptr);
+    const engine::Rect row = high->getComponent<engine::RectTransform>()->screenRect();
+    const int x0 = static_cast<int>(row.min.x), y0 = static_cast<int>(row.min.y);
+    const int x1 = static_cast<int>(row.max().x), y1 = static_cast<int>(row.max().y);
+    EXPECT_GT(count(x0, y0, x1, y1, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; }), (x1 - x0) * (y1 - y0) / 2);
+    EXPECT_GT(count(x0 + 40, y0, x1, y1, [](Rgb c) { return c.r < 90 && c.g < 90 && c.b < 90; }), 20) << "the option's word";
+    click(row.center());
+    EXPECT_EQ(dropdown.value(), 2);
+    EXPECT_FALSE(dropdown.isExpanded());
 }
 
 TEST_F(UiPainterTest, AClickAtAButtonPressesIt) {

@@ -133,10 +133,14 @@ void Dropdown::show() {
         auto& labelRect = label.addComponent<RectTransform>();
         labelRect.anchorMin = glm::vec2(0.0f);
         labelRect.anchorMax = glm::vec2(1.0f);
-        labelRect.sizeDelta = glm::vec2(0.0f);
+        // Right of the item's check box, dark on the light row.
+        labelRect.sizeDelta = glm::vec2(-itemHeight, 0.0f);
+        labelRect.anchoredPosition = glm::vec2(itemHeight * 0.5f, 0.0f);
         auto& text = label.addComponent<Text>();
         text.setText(options_[i].text);
         text.raycastTarget = false;
+        text.color = Color(0.2f, 0.2f, 0.2f, 1.0f);
+        text.alignment = TextAnchor::MiddleLeft;
     }
     list_ = &list;
     blocker_ = &blocker;
