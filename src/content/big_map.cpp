@@ -12,6 +12,7 @@
 #include "content/island/places.h"
 #include "content/scenery.h"
 #include "content/terrain/island.h"
+#include "content/zombie_prefabs.h"
 #include "data/items/instance_ids_manager.h"
 #include "data/offline_mode.h"
 #include "data/items/items_database.h"
@@ -143,6 +144,7 @@ void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     world.createObject("InstanceIdsManager").addComponent<InstanceIdsManager>();
     buildIslandAndSpawnPoints(world, sceneFile);
     buildEffects(world);
+    buildZombieZones(world);
     const HudControls hud = buildHudCanvas(world);
     buildGameplaySounds(world);
     buildInventory(world);

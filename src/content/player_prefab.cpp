@@ -20,6 +20,7 @@
 #include "player/animation_manager.h"
 #include "player/character_parts.h"
 #include "player/clothing.h"
+#include "player/enemy_alerter.h"
 #include "player/low_health_sfx.h"
 #include "player/perspective.h"
 #include "player/player_controller.h"
@@ -148,6 +149,7 @@ void buildPlayer(engine::GameObject& root) {
     perspective.tpsCam = &tpsCamera;
     perspective.playerGfx = &gfx.root->transform();
     root.addComponent<SensitivityHandler>();
+    root.addComponent<EnemyAlerter>().alertLayer = engine::LayerMask::of(kLayerZombie);
 }
 
 void buildPlayerManager(engine::GameObject& root) {

@@ -7,6 +7,7 @@
 #include "content/main_menu.h"
 #include "content/player_prefab.h"
 #include "content/terrain/island.h"
+#include "content/zombie_prefabs.h"
 #include "data/game_settings.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -31,6 +32,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     registerPlayerPrefabs(device.prefabs());
     registerHudPrefabs(device.prefabs());
     registerMenuPrefabs(device.prefabs());
+    registerZombiePrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
     device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }

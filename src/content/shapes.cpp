@@ -233,6 +233,10 @@ std::vector<MaterialEntry> materialEntries() {
         {"mat_combat_boots", rgb(0x2d2a26)},   {"mat_beanie", rgb(0x8e1b1b)},
         {"mat_motorcycle_helmet", kBlack},     {"mat_small_backpack", rgb(0x2f3640)},
         {"mat_hiking_backpack", rgb(0x44bd32)}, {"mat_military_backpack", rgb(0x4b5320)},
+        // Zombies: skin, trousers and the attires their zones hand out.
+        {"mat_zombie_skin", rgb(0x8a9a6b)},    {"mat_zombie_trousers", rgb(0x3a3328)},
+        {"mat_zombie_rags", rgb(0x6e5f4b)},    {"mat_zombie_shirt", rgb(0x7d8fa3)},
+        {"mat_zombie_overalls", rgb(0x4a5d3a)}, {"mat_zombie_uniform", rgb(0x2e3b55)},
     };
 }
 

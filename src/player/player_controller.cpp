@@ -158,8 +158,8 @@ void PlayerController::GetInfected(std::uint8_t amount) {
     if (pv) pv->rpc("GetInfectedRpc", net::RpcTarget::All, {engine::Value(amount)});
 }
 
-void PlayerController::GetInfectedRpc(std::uint8_t amount) {
-    if (!own()) return;
+void PlayerController::GetInfectedRpc(std::uint8_t amount, const net::RpcInfo& info) {
+    if (!sentByMaster(info, "GetInfectedRpc") || !own()) return;
     OnInfection.raise();
     SetInfection(infection - static_cast<float>(amount));
 }

@@ -15,7 +15,8 @@
 #include "engine/ui/graphic.h"
 #include "net/network_view.h"
 #include "player/character_parts.h"
-#include "player/damageable.h"
+#include "data/damageable.h"
+#include "world/zombie_controller.h"
 
 class AnimationManager;
 class ClothingManager;
@@ -33,14 +34,15 @@ using InfectionHandler = engine::Event<>;
 // Calls, on the character's network view:
 //   "takeDamageRpc" (byte amount, bool ignoreArmor)  others         every live copy bleeds; the own
 //                                                                    copy also loses health
-//   "GetInfectedRpc" (byte amount)                   all            the own copy's infection falls
+//   "GetInfectedRpc" (byte amount)                   all            the own copy's infection falls;
+//                                                                    only the master sends it
 //   "DieRpc" ()                                      others, kept   the other copies show the death
 //   "SpawnRpc" ()                                    others, kept   the other copies show it again
 //   "setWalkingState" (int state)                    others, kept   footsteps and legs
 // The three kept calls are buffered so that a player who joins later ends with the present state;
 // each replaces its sender's earlier one in the room's buffer, so the buffer keeps the latest of
 // each in the order they were sent. Only the character's owner may send them.
-class PlayerController : public engine::Component, public net::RpcHandlers, public IDamageable {
+class PlayerController : public engine::Component, public net::RpcHandlers, public ZombiePrey {
 public:
     engine::Ref<net::NetworkView> pv;
     engine::Ref<engine::Text> usernameText;  // the name tag; the first text among the children when unset
@@ -81,7 +83,8 @@ public:
     // to the other devices. With ignoreArmor the armour does not soften it.
     void takeDamage(std::uint8_t amount, bool ignoreArmor) override;
     // A bite: sent to every device; the own copy's infection falls by `amount`.
-    void GetInfected(std::uint8_t amount);
+    void GetInfected(std::uint8_t amount) override;
+    bool isAlive() const override { return alive; }
     // Health clamped to 0..100, the bar, the blood overlay and the heartbeat follow; 0 kills the
     // character (once: setting 0 again while dead does nothing); above 0 it counts as alive.
     void setHealth(std::int32_t value);
@@ -98,7 +101,8 @@ public:
 
     // The hit as the devices receive it (also the local part of takeDamage).
     void takeDamageRpc(std::uint8_t amount, bool ignoreArmor);
-    void GetInfectedRpc(std::uint8_t amount);
+    // Obeyed only from the master, whose zombies bite.
+    void GetInfectedRpc(std::uint8_t amount, const net::RpcInfo& info);
 
     // Damage after armour: each armour point takes away half a percent, truncated, kept within
     // 0..255 whatever the armour.

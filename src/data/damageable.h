@@ -1,4 +1,5 @@
-// IDamageable: what can be hit. The player's character and the zombies take damage through it.
+// IDamageable: what can be hit. The player's character and the zombies take damage through it; it
+// sits in the data layer so that both the player and the world layer reach it.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,21 @@
+// The zombie prefabs (a regular and a tall zombie, made over the network by their zones) and the
+// game scene's zombie zones with their manager.
+#pragma once
+
+namespace engine {
+class Prefabs;
+class World;
+}  // namespace engine
+
+namespace content {
+
+inline constexpr const char* kRegularZombiePrefab = "pref_zombie";
+inline constexpr const char* kTallZombiePrefab = "pref_tallZombie";
+
+// Registers both zombie prefabs; every device registers them alike.
+void registerZombiePrefabs(engine::Prefabs& prefabs);
+// The scene's zones, in the order every device numbers them (0: regular zombies, 1: tall ones),
+// then their manager.
+void buildZombieZones(engine::World& world);
+
+}  // namespace content
