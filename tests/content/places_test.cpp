@@ -380,6 +380,7 @@ TEST(IslandPlaces, BadPlacesFilesFailNamingTheField) {
         {"a slanted partition", R"({"buildings": {"shed": {"partitions": [{"from": [-1, -1], "to": [1, 1]}]}}})", "along x or along z"},
         {"a room outside", R"({"buildings": {"shed": {"rooms": [{"name": "Out", "at": [9, 0]}]}}})", "rooms[0]: field \"at\": outside"},
         {"a misspelt field", R"({"nature": {"sead": 3}})", "\"sead\": unknown field"},
+        {"a misspelt field of a one-part prop", R"({"props": {"crate": {"colour": "#ffffff"}}})", "props.crate: field \"colour\": unknown field"},
         {"an unknown anchor kind", R"({"towns": [{"name": "X", "flat": 0, "anchors": [{"name": "A", "kind": "treasure", "at": [0, 0]}]}]})", "field \"kind\""},
         {"densities past 1", R"({"nature": {"kinds": [{"prop": "rock", "density": 0.7}, {"prop": "bush", "density": 0.5}]}})", "kinds[1]: field \"density\": the kinds' densities add up to more than 1"},
         {"a point far out", R"({"paths": [{"points": [[0, 0], [1e9, 0]]}]})", "points[1]: out of range"},

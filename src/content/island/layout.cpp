@@ -129,7 +129,6 @@ private:
             if (!std::isfinite(part.center[i]) || std::fabs(part.center[i]) > 100.0f) r.fail("center", "out of range");
         part.surface = surface(r, "surface");
         part.solid = r.flag("solid", true);
-        if (single) return part;  // the caller finishes the prop's own reader
         r.finish();
         return part;
     }
