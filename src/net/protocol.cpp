@@ -1,6 +1,8 @@
 // Names, the shared field readers and the per-direction decoders of the room protocol.
 #include "net/protocol.h"
 
+#include "engine/utf8.h"
+
 namespace net {
 
 namespace {
@@ -33,42 +35,15 @@ const char* nameOf(Op op) {
 static_assert(std::variant_size_v<ClientMessage> == kLastClientOp, "every client op has one message");
 static_assert(std::variant_size_v<ServerMessage> == kLastServerOp, "every server op has one message");
 
-// The character starting at `at` and its length in bytes; length 0 for bytes that do not start a
-// valid UTF-8 character (stray continuation bytes, cut sequences, overlong forms, surrogates,
-// anything past U+10FFFF).
-struct Decoded {
-    char32_t c = 0;
-    std::size_t length = 0;
-};
-Decoded decodeUtf8(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(at);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t n = 0;
-    char32_t c = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) n = 2, c = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) n = 3, c = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) n = 4, c = b0 & 0x07, min = 0x10000;
-    else return {};
-    if (s.size() - at < n) return {};
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {};
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
-    return {c, n};
-}
-
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
 
 std::string textProblem(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decodeUtf8(text, at);
-        if (d.length == 0) return "not valid UTF-8 (byte " + std::to_string(at) + ")";
-        if (isControl(d.c)) return "control character at byte " + std::to_string(at);
-        at += d.length;
+        const engine::utf8::Sequence c = engine::utf8::decode(text, at);
+        if (!c.wellFormed) return "not valid UTF-8 (byte " + std::to_string(at) + ")";
+        if (engine::utf8::isControl(c.codePoint)) return "control character at byte " + std::to_string(at);
+        at += c.length;
     }
     return {};
 }
@@ -76,16 +51,12 @@ std::string textProblem(std::string_view text) {
 std::string cleanText(std::string_view text, std::size_t maxBytes) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decodeUtf8(text, at);
-        if (d.length == 0) {
-            ++at;
-            continue;
+        const engine::utf8::Sequence c = engine::utf8::decode(text, at);
+        if (c.wellFormed && !engine::utf8::isControl(c.codePoint)) {
+            if (out.size() + c.length > maxBytes) break;
+            out.append(text.substr(at, c.length));
         }
-        if (!isControl(d.c)) {
-            if (out.size() + d.length > maxBytes) break;
-            out.append(text.substr(at, d.length));
-        }
-        at += d.length;
+        at += c.length;
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/ui/rich_text.h"
+#include "engine/utf8.h"
 #include "net/client.h"
 #include "net/senders.h"
 #include "player/character_parts.h"
@@ -61,7 +62,8 @@ void SaveLoadManager::awake() {
     view_ = gameObject().getComponent<net::NetworkView>();
     saveUI = gameObject().getComponent<SaveUI>();
     instance = engine::Ref<SaveLoadManager>(this);
-    // A player who leaves gives up the id it was bound to; actor numbers are never reused.
+    // A player who leaves gives up the id it was bound to. The service may give its actor number to a
+    // later joiner, but only after this notice of its leaving has arrived.
     client.onPlayerLeftRoom.add(*this, [this](const net::Player& player) { boundIds_.erase(player.actorNumber); });
     setSpawnReady(false);
 }
@@ -388,7 +390,7 @@ void SaveLoadManager::receiveSaveRefusal(const std::string& reason, const net::R
     if (!sentByMaster(info, "receiveSaveRefusal")) return;
     // The reason is the host's text: shown as plain text, and only as much as a notification holds.
     constexpr std::size_t kMaxReason = 200;
-    saveNotDone(engine::escapeRichText(reason.substr(0, kMaxReason)));
+    saveNotDone(engine::escapeRichText(std::string(engine::utf8::cut(reason, kMaxReason))));
 }
 
 void SaveLoadManager::receiveDataFromPlayer(const engine::ObjectArray& record, const net::RpcInfo& info) {

@@ -9,7 +9,7 @@
 
 #include "serial/nrbf_reader.h"
 #include "serial/nrbf_writer.h"
-#include "serial/utf8.h"
+#include "engine/utf8.h"
 
 namespace {
 
@@ -290,8 +290,8 @@ private:
     // Texts from names, chat or the network may hold any bytes; a standard reader refuses the whole
     // file over one that is not UTF-8, so ill-formed sequences are written as U+FFFD.
     std::uint32_t text(std::string_view s) {
-        if (!serial::isValidUtf8(s)) [[unlikely]]
-            return text(serial::toValidUtf8(s));
+        if (!engine::utf8::isValid(s)) [[unlikely]]
+            return text(engine::utf8::toValid(s));
         if (s.size() > readLimits.maxStringBytes) throw FormatError("a text is too long to save");
         return doc_.internString(s);
     }

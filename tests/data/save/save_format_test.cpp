@@ -9,7 +9,7 @@
 #include "serial/nrbf_reader.h"
 #include "serial/nrbf_writer.h"
 #include "serial/stream_bytes.h"
-#include "serial/utf8.h"
+#include "engine/utf8.h"
 
 namespace {
 
@@ -399,7 +399,7 @@ TEST(SaveFormat, TextsThatAreNotUtf8AreWrittenWithReplacements) {
     world.AllPlayerData[0].playerId = "an\xC3";                          // cut in the middle of a character
     (*world.AllPlayerData[0].inventory)[1] = itemRecord("band\xED\xA0\x80" "age", 4);  // an encoded surrogate
     const std::string stream = serialized(world);
-    for (const std::string& text : streamTexts(stream)) EXPECT_TRUE(serial::isValidUtf8(text)) << text;
+    for (const std::string& text : streamTexts(stream)) EXPECT_TRUE(engine::utf8::isValid(text)) << text;
 
     const SaveData back = deserialized<SaveData>(stream);
     EXPECT_EQ(back.saveName, "n" + fffd + "rth");
