@@ -16,6 +16,7 @@
 #include "engine/math.h"
 #include "engine/prefs.h"
 #include "engine/ui/rich_text.h"
+#include "engine/utf8.h"
 #include "multiplayer/menu_manager.h"
 #include "multiplayer/menu_options.h"
 #include "multiplayer/worlds_manager.h"
@@ -32,36 +33,6 @@ bool blank(std::string_view text) {
     return true;
 }
 
-// The next code point of valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF), or -1.
-long nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int extra = 0;
-    long cp = 0;
-    long min = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return -1;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) return -1;
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char b = byte(i + static_cast<std::size_t>(k));
-        if ((b & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
 net::Client& client() { return net::Client::current(); }
 engine::Prefs& prefs() { return engine::Device::current().prefs(); }
 
@@ -73,10 +44,11 @@ engine::Status checkUserName(std::string_view name) {
         return engine::Status::failure("That user name is too long: at most " + std::to_string(net::kMaxNickName) +
                                     " bytes");
     for (std::size_t i = 0; i < name.size();) {
-        const long cp = nextCodePoint(name, i);
-        if (cp < 0) return engine::Status::failure("That user name is not valid text");
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        const engine::utf8::Sequence c = engine::utf8::decode(name, i);
+        if (!c.wellFormed) return engine::Status::failure("That user name is not valid text");
+        if (engine::utf8::isControl(c.codePoint))
             return engine::Status::failure("A user name may not contain control characters");
+        i += c.length;
     }
     return engine::Status::success();
 }
