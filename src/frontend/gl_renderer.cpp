@@ -276,14 +276,15 @@ GlRenderer::Lights GlRenderer::findLights(const engine::Camera& camera) const {
 
 void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    View view{camera.projectionMatrix(aspect) * camera.viewMatrix(), camera.transform().position(), camera.farClipPlane};
+    View view{camera.projectionMatrix(aspect) * camera.viewMatrix(), camera.transform().position(), camera.farClipPlane,
+              camera.orthographic ? 0.0f : glm::radians(camera.fieldOfView) / static_cast<float>(height)};
     const Lights lights = findLights(camera);
     const engine::RenderSettings& settings = engine::renderSettings();
 
     glm::mat4 shadowMatrix(1.0f);
     const bool shadows = lights.sun && lights.sun->shadows != engine::Light::Shadows::None &&
                          engine::qualitySettings().shadows() != engine::ShadowQuality::Disable && !camera.orthographic &&
-                         renderShadows(camera, shadowMatrix);
+                         renderShadows(camera, lights, view, shadowMatrix);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(x, y, width, height);
@@ -294,7 +295,7 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
     case engine::CameraClearFlags::Skybox:
         if (settings.skybox) {
             glClear(GL_DEPTH_BUFFER_BIT);
-            drawSky(camera, view.viewProjection);
+            drawSky(camera, lights, view.viewProjection);
             break;
         }
         [[fallthrough]];
@@ -316,15 +317,28 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
     glDisable(GL_BLEND);
 
     engine::collectVisible(camera, aspect, visible_);
+    // Near things first, so that what they hide is never shaded; the ground and the sea, which
+    // everything stands on, last.
+    order_.clear();
+    // Things too small to cover a pixel or two at their distance are left out.
+    const float pixelAngle = view.pixelAngle;
+    for (const engine::Renderer* renderer : visible_) {
+        const engine::Bounds bounds = renderer->worldBounds();
+        const float distance = engine::distanceToBounds(view.eye, bounds);
+        if (glm::length(bounds.size) * 0.5f < distance * pixelAngle * 1.5f) continue;
+        const bool ground = std::max(bounds.size.x, bounds.size.z) > 200.0f;
+        order_.push_back({(ground ? 1e9f : 0.0f) + distance, renderer});
+    }
+    std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    lastMaterial_ = nullptr;
     glUseProgram(surface_.id);
     setSurfaceUniforms(view, lights, shadows, shadowMatrix);
     std::vector<std::pair<float, const engine::Renderer*>> transparent;
-    for (const engine::Renderer* renderer : visible_) {
+    for (const auto& [key, renderer] : order_) {
         bool anyTransparent = false;
         for (const engine::MeshPart& part : renderer->mesh()->parts())
             anyTransparent = anyTransparent || isTransparent(slotMaterial(*renderer, part.materialSlot));
-        if (anyTransparent)
-            transparent.emplace_back(engine::distanceToBounds(view.eye, renderer->worldBounds()), renderer);
+        if (anyTransparent) transparent.emplace_back(key, renderer);
         drawRenderer(*renderer, surface_, view, false);
     }
 
@@ -379,6 +393,9 @@ void GlRenderer::setSurfaceUniforms(const View& view, const Lights& lights, bool
 }
 
 void GlRenderer::setMaterial(Program& p, const engine::Material* m, bool picture) {
+    // Renderers drawn one after another often share their material.
+    if (!picture && m && m == lastMaterial_) return;
+    lastMaterial_ = picture ? nullptr : m;
     const engine::Color color = m ? m->color() : engine::colors::white;
     glUniform4fv(p.at("uColor"), 1, glm::value_ptr(color));
     if (picture) {
@@ -439,15 +456,20 @@ void GlRenderer::drawPart(const engine::Renderer& renderer, const engine::MeshPa
     switch (shape.kind()) {
     case engine::Shape::Kind::Primitive: {
         const glm::vec3 size = shape.size();
+        // Round shapes get fewer sides the fewer pixels they cover.
+        const float radius = glm::length(glm::mat3(model) * size) * 0.5f;
+        const float distance = std::max(glm::distance(glm::vec3(model[3]), view.eye) - radius, 0.01f);
+        const float pixels = view.pixelAngle > 0.0f ? radius / distance / view.pixelAngle : 1e9f;
+        const int segments = pixels > 60.0f ? 24 : pixels > 15.0f ? 12 : 6;
         if (shape.primitiveType() == engine::PrimitiveType::Capsule) {
             if (size.x <= 0.0f) return;
-            const Gpu& gpu = primitive(engine::PrimitiveType::Capsule, size.y / size.x);
+            const Gpu& gpu = primitive(engine::PrimitiveType::Capsule, size.y / size.x, segments);
             place(glm::scale(model, glm::vec3(size.x)));
             draw(gpu, gpu.count);
             return;
         }
         if (size.x <= 0.0f || size.z <= 0.0f || (size.y <= 0.0f && shape.primitiveType() != engine::PrimitiveType::Plane)) return;
-        const Gpu& gpu = primitive(shape.primitiveType(), 0.0f);
+        const Gpu& gpu = primitive(shape.primitiveType(), 0.0f, segments);
         const bool flat = shape.primitiveType() == engine::PrimitiveType::Plane;
         place(glm::scale(model, flat ? glm::vec3(size.x, 1.0f, size.z) : size));
         draw(gpu, gpu.count);
@@ -470,7 +492,7 @@ void GlRenderer::drawPart(const engine::Renderer& renderer, const engine::MeshPa
             if (!frustum.intersects(bounds)) continue;
             const float distance = engine::distanceToBounds(view.eye, bounds);
             if (distance > view.farClip) continue;
-            const int level = distance < 150.0f ? 0 : distance < 350.0f ? 1 : distance < 700.0f ? 2 : 3;
+            const int level = distance < 60.0f ? 0 : distance < 160.0f ? 1 : distance < 360.0f ? 2 : 3;
             draw(block.gpu, static_cast<GLsizei>(block.levelCount[level]), block.levelStart[level]);
         }
         return;
@@ -503,7 +525,7 @@ void GlRenderer::drawSprites(const engine::Camera& camera, const View& view, flo
     beginSeeThrough(view);
     // A unit plane turned up to face along z: the sprite's x-y plane.
     const glm::mat4 upright = glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
-    const Gpu& quad = primitive(engine::PrimitiveType::Plane, 0.0f);
+    const Gpu& quad = primitive(engine::PrimitiveType::Plane, 0.0f, 4);
     for (const auto& [order, sprite] : sprites) {
         const glm::mat4 m = sprite->transform().localToWorldMatrix() * glm::scale(glm::mat4(1.0f), glm::vec3(sprite->size, 1.0f)) * upright;
         glUniformMatrix4fv(picture_.at("uModel"), 1, GL_FALSE, glm::value_ptr(m));
@@ -516,7 +538,7 @@ void GlRenderer::drawSprites(const engine::Camera& camera, const View& view, flo
     }
 }
 
-void GlRenderer::drawSky(const engine::Camera& camera, const glm::mat4& viewProjection) {
+void GlRenderer::drawSky(const engine::Camera& camera, const Lights& lights, const glm::mat4& viewProjection) {
     const engine::RenderSettings& settings = engine::renderSettings();
     const engine::Material* m = settings.skybox.get();
     Program& p = sky_;
@@ -536,7 +558,6 @@ void GlRenderer::drawSky(const engine::Camera& camera, const glm::mat4& viewProj
     glUniform1f(p.at("uSunSize"), floatOr(m, "_SunSize", 0.04f));
     glUniform3fv(p.at("uCloudColor"), 1, glm::value_ptr(colorOr(m, "_CloudColor", glm::vec3(1.0f))));
     glUniform1f(p.at("uTime"), time_);
-    const Lights lights = findLights(camera);
     const glm::vec3 sunDirection = lights.sun ? glm::normalize(lights.sun->transform().forward()) : glm::normalize(glm::vec3(0.3f, -0.6f, 0.5f));
     const glm::vec3 sunColor = lights.sun ? glm::vec3(lights.sun->color) * lights.sun->intensity : glm::vec3(1.0f);
     glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(sunDirection));
@@ -551,8 +572,7 @@ void GlRenderer::drawSky(const engine::Camera& camera, const glm::mat4& viewProj
     glEnable(GL_DEPTH_TEST);
 }
 
-bool GlRenderer::renderShadows(const engine::Camera& camera, glm::mat4& shadowMatrix) {
-    const Lights lights = findLights(camera);
+bool GlRenderer::renderShadows(const engine::Camera& camera, const Lights& lights, const View& cameraView, glm::mat4& shadowMatrix) {
     if (!lights.sun) return false;
     // A box of the sun's light around the camera: what is near enough for its shadow to matter.
     constexpr float kHalf = 45.0f, kDepth = 400.0f;
@@ -571,11 +591,14 @@ bool GlRenderer::renderShadows(const engine::Camera& camera, glm::mat4& shadowMa
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);  // both sides cast, which also keeps lit faces clear of acne
+    // The sun's view is not mirrored as a camera's is, so fronts turn anticlockwise there; its
+    // back faces cast, which keeps lit faces clear of acne.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     const engine::Frustum frustum = engine::Frustum::fromMatrix(lightViewProjection);
-    const View view{lightViewProjection, center, kDepth};
     for (const engine::Renderer* renderer : engine::Device::current().world().findObjectsOfType<engine::Renderer>()) {
         if (!renderer->isActiveAndEnabled() || !renderer->castShadows || !renderer->mesh()) continue;
         if (!camera.cullingMask.contains(renderer->gameObject().layer())) continue;
@@ -584,9 +607,10 @@ bool GlRenderer::renderShadows(const engine::Camera& camera, glm::mat4& shadowMa
             // The ground takes shadows but casts none of its own (its hills face the sun anyway).
             if (part.shape.kind() == engine::Shape::Kind::Heightfield) continue;
             if (isTransparent(slotMaterial(*renderer, part.materialSlot))) continue;
-            drawPart(*renderer, part, nullptr, depth_, view);
+            drawPart(*renderer, part, nullptr, depth_, cameraView);  // as detailed as the camera sees it
         }
     }
+    glCullFace(GL_BACK);
     return true;
 }
 
@@ -695,13 +719,13 @@ GLuint GlRenderer::textureFor(const engine::Texture& texture) {
     return picture.texture;
 }
 
-const GlRenderer::Gpu& GlRenderer::primitive(engine::PrimitiveType type, float capsuleHeight) {
+const GlRenderer::Gpu& GlRenderer::primitive(engine::PrimitiveType type, float capsuleHeight, int segments) {
     // Capsules differ by their height to diameter, kept to hundredths.
     const int shape = type == engine::PrimitiveType::Capsule ? static_cast<int>(std::lround(std::clamp(capsuleHeight, 1.0f, 100.0f) * 100.0f)) : 0;
-    const auto key = std::make_pair(static_cast<int>(type), shape);
+    const auto key = std::make_tuple(static_cast<int>(type), shape, segments);
     auto found = primitives_.find(key);
     if (found != primitives_.end()) return found->second;
-    return primitives_.emplace(key, upload(primitiveMesh(type, static_cast<float>(shape) / 100.0f))).first->second;
+    return primitives_.emplace(key, upload(primitiveMesh(type, static_cast<float>(shape) / 100.0f, segments))).first->second;
 }
 
 const GlRenderer::Gpu& GlRenderer::meshFor(const std::shared_ptr<const engine::Mesh>& mesh) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -97,11 +98,12 @@ private:
         glm::mat4 viewProjection;
         glm::vec3 eye;
         float farClip = 1000.0f;
+        float pixelAngle = 0.0f;  // radians a pixel covers; 0 when size on screen does not shrink
     };
 
     void drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, int width, int height);
-    void drawSky(const engine::Camera& camera, const glm::mat4& viewProjection);
-    bool renderShadows(const engine::Camera& camera, glm::mat4& shadowMatrix);
+    void drawSky(const engine::Camera& camera, const Lights& lights, const glm::mat4& viewProjection);
+    bool renderShadows(const engine::Camera& camera, const Lights& lights, const View& cameraView, glm::mat4& shadowMatrix);
     void drawRenderer(const engine::Renderer& renderer, Program& program, const View& view, bool transparent);
     void drawPart(const engine::Renderer& renderer, const engine::MeshPart& part, const engine::Material* material,
                   Program& program, const View& view);
@@ -119,7 +121,7 @@ private:
     void draw(const Gpu& gpu, GLsizei count, std::uint32_t first = 0);
 
     Target& targetFor(const engine::RenderTexture& texture);
-    const Gpu& primitive(engine::PrimitiveType type, float capsuleHeight);
+    const Gpu& primitive(engine::PrimitiveType type, float capsuleHeight, int segments);
     const Gpu& meshFor(const std::shared_ptr<const engine::Mesh>& mesh);
     const std::vector<TerrainGpu>& terrainFor(const std::shared_ptr<const engine::Heightfield>& field);
     void dropUnused();
@@ -131,13 +133,15 @@ private:
     GLuint white_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     static constexpr int kShadowSize = 2048;
-    std::map<std::pair<int, int>, Gpu> primitives_;
+    std::map<std::tuple<int, int, int>, Gpu> primitives_;  // by type, capsule height, sides
     std::map<const engine::Mesh*, std::pair<std::weak_ptr<const engine::Mesh>, Gpu>> meshes_;
     std::map<const engine::Heightfield*, std::pair<std::weak_ptr<const engine::Heightfield>, std::vector<TerrainGpu>>> terrains_;
     std::map<const engine::RenderTexture*, Target> targets_;
     std::map<const engine::Texture*, Picture> pictures_;
     std::set<std::string> unknownEffects_;  // image-effect shaders logged once as not drawn
     std::vector<engine::Renderer*> visible_;
+    std::vector<std::pair<float, const engine::Renderer*>> order_;
+    const engine::Material* lastMaterial_ = nullptr;  // the surface program's material now set
     std::uint64_t frame_ = 0;
     float time_ = 0.0f;
     Stats stats_;

@@ -50,10 +50,9 @@ void boxMesh(MeshData& m) {
         });
 }
 
-constexpr int kRound = 24;  // segments around
 constexpr float kPi = glm::pi<float>();
 
-void sphereMesh(MeshData& m) {
+void sphereMesh(MeshData& m, int kRound) {
     grid(m, kRound, kRound / 2, [](float u, float v) {
         const float theta = u * 2.0f * kPi, phi = v * kPi;
         const glm::vec3 n{std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta)};
@@ -64,34 +63,34 @@ void sphereMesh(MeshData& m) {
 // A ring's point at angle u (0..1) around y.
 glm::vec3 around(float u) { return {std::cos(u * 2.0f * kPi), 0.0f, std::sin(u * 2.0f * kPi)}; }
 
-void disc(MeshData& m, float y, float radius, glm::vec3 normal) {
+void disc(MeshData& m, int kRound, float y, float radius, glm::vec3 normal) {
     grid(m, kRound, 1, [&](float u, float v) {
         return Vertex{around(u) * radius * (1.0f - v) + glm::vec3(0, y, 0), normal, {u, v}};
     });
 }
 
-void cylinderMesh(MeshData& m) {
+void cylinderMesh(MeshData& m, int kRound) {
     grid(m, kRound, 1, [](float u, float v) { return Vertex{around(u) * 0.5f + glm::vec3(0, v - 0.5f, 0), around(u), {u, v}}; });
-    disc(m, 0.5f, 0.5f, {0, 1, 0});
-    disc(m, -0.5f, 0.5f, {0, -1, 0});
+    disc(m, kRound, 0.5f, 0.5f, {0, 1, 0});
+    disc(m, kRound, -0.5f, 0.5f, {0, -1, 0});
 }
 
-void coneMesh(MeshData& m) {
+void coneMesh(MeshData& m, int kRound) {
     grid(m, kRound, 1, [&](float u, float v) {
         // The side leans in by its radius (0.5) over its height (1), so its normal leans up as much.
         const glm::vec3 n = glm::normalize(around(u) + glm::vec3(0, 0.5f, 0));
         return Vertex{around(u) * 0.5f * (1.0f - v) + glm::vec3(0, v - 0.5f, 0), n, {u, v}};
     });
-    disc(m, -0.5f, 0.5f, {0, -1, 0});
+    disc(m, kRound, -0.5f, 0.5f, {0, -1, 0});
 }
 
-void capsuleMesh(MeshData& m, float height) {
+void capsuleMesh(MeshData& m, int kRound, float height) {
     const float half = std::max(0.0f, height * 0.5f - 0.5f);  // of the straight middle
     grid(m, kRound, 1, [&](float u, float v) {
         return Vertex{around(u) * 0.5f + glm::vec3(0, (v * 2.0f - 1.0f) * half, 0), around(u), {u, v}};
     });
     for (const float side : {1.0f, -1.0f})
-        grid(m, kRound, kRound / 4, [&](float u, float v) {
+        grid(m, kRound, std::max(2, kRound / 4), [&](float u, float v) {
             const float phi = v * kPi * 0.5f;
             const glm::vec3 n = around(u) * std::cos(phi) + glm::vec3(0, side * std::sin(phi), 0);
             return Vertex{n * 0.5f + glm::vec3(0, side * half, 0), n, {u, v}};
@@ -104,14 +103,15 @@ void planeMesh(MeshData& m) {
 
 }  // namespace
 
-MeshData primitiveMesh(engine::PrimitiveType type, float capsuleHeight) {
+MeshData primitiveMesh(engine::PrimitiveType type, float capsuleHeight, int segments) {
     MeshData m;
+    const int round = std::clamp(segments, 4, 64) / 2 * 2;  // even, so a sphere has an equator
     switch (type) {
     case engine::PrimitiveType::Box: boxMesh(m); break;
-    case engine::PrimitiveType::Sphere: sphereMesh(m); break;
-    case engine::PrimitiveType::Capsule: capsuleMesh(m, std::max(1.0f, capsuleHeight)); break;
-    case engine::PrimitiveType::Cylinder: cylinderMesh(m); break;
-    case engine::PrimitiveType::Cone: coneMesh(m); break;
+    case engine::PrimitiveType::Sphere: sphereMesh(m, round); break;
+    case engine::PrimitiveType::Capsule: capsuleMesh(m, round, std::max(1.0f, capsuleHeight)); break;
+    case engine::PrimitiveType::Cylinder: cylinderMesh(m, round); break;
+    case engine::PrimitiveType::Cone: coneMesh(m, round); break;
     case engine::PrimitiveType::Plane: planeMesh(m); break;
     }
     faceOutwards(m);

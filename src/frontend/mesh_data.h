@@ -27,8 +27,9 @@ struct MeshData {
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
-// A primitive filling the unit box around the origin (a capsule: diameter 1, `height` >= 1 high).
-MeshData primitiveMesh(engine::PrimitiveType type, float capsuleHeight = 2.0f);
+// A primitive filling the unit box around the origin (a capsule: diameter 1, `height` >= 1 high),
+// round ones with `segments` around (4 to 64).
+MeshData primitiveMesh(engine::PrimitiveType type, float capsuleHeight = 2.0f, int segments = 24);
 // The mesh's triangles with one flat normal each (vertices are not shared).
 MeshData triangleMesh(const engine::Mesh& mesh);
 
