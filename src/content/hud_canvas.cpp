@@ -132,7 +132,7 @@ void buildStatBars(engine::GameObject& hud, PlayerCanvas& canvas) {
 // The middle of the screen: default dot, gun crosshair with the ammunition count, hit marker and
 // the interact prompt.
 void buildAim(engine::GameObject& hud, PlayerCanvas& canvas) {
-    engine::GameObject& dot = element(hud, "DefaultCrosshair", kCenter, {}, {10.0f, 10.0f});
+    engine::GameObject& dot = element(hud, "DefaultCrosshair", kCenter, {}, {24.0f, 24.0f});
     image(dot, "crosshair_dot", engine::colors::white);
     canvas.defaultCrosshair = &dot;
 
