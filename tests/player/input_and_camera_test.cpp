@@ -255,6 +255,13 @@ TEST_F(CharacterTest, SwitchingToThirdPersonAndBackPutsTheBodyBackUnderThePlayer
     EXPECT_EQ(gfx.localRotation(), turn);
     EXPECT_EQ(heard, (std::vector<int>{3, 1}));
     EXPECT_EQ(*run([] { return &*PerspectiveManager::perspective; }), 1);
+
+    // A character that goes while in third person takes its detached body with it.
+    run([&] { eyes.switchPerspective(); });
+    ASSERT_EQ(gfx.parent(), nullptr);
+    run([&] { game.device().world().destroy(player->gameObject()); });
+    frames(1);
+    EXPECT_EQ(game.object("PlayerGFX"), nullptr);
 }
 
 TEST_F(CharacterTest, TheThirdPersonCameraStandsInFrontOfAWallButNotTooCloseToThePlayer) {
