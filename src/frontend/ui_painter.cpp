@@ -289,8 +289,9 @@ void UiPainter::paintElement(const engine::UiElement& element, glm::ivec2 drawab
                 list_->AddRectFilled(min, max, toImGui(c));
             }
         };
-        if (slider) {
-            // A slider's image is its bar: dim across the whole track, full up to the value.
+        if (slider && !slider->fillRect) {
+            // A slider without a fill part shows its value on its own image: dim across the whole
+            // track, full up to the value.
             const float t = slider->normalizedValue();
             fill(box.min, box.max, 1.0f, engine::Color(color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a));
             fill(box.min, ImVec2(box.min.x + (box.max.x - box.min.x) * t, box.max.y), t, color);
@@ -430,7 +431,7 @@ void UiPainter::drawControl(const engine::Graphic& graphic, const Frame& frame) 
     const float height = box.max.y - box.min.y;
     const ImU32 light = IM_COL32(235, 235, 235, 255);
     const ImU32 accent = IM_COL32(90, 160, 230, 255);
-    if (const auto* slider = object.getComponent<engine::Slider>(); slider && slider->isInteractable()) {
+    if (const auto* slider = object.getComponent<engine::Slider>(); slider && slider->isInteractable() && !slider->fillRect) {
         const float at = box.min.x + (box.max.x - box.min.x) * slider->normalizedValue();
         list_->AddCircleFilled(ImVec2(at, (box.min.y + box.max.y) * 0.5f), height * 0.45f, light);
     }

@@ -278,6 +278,16 @@ TEST_F(UiPainterTest, TextAlignsAndSlidersFillToTheirValue) {
     slider.setValue(75.0f);
     frame();
     EXPECT_TRUE(near(at(400, 80), {255, 0, 0})) << "the fill follows the value";
+
+    // With a fill part of its own the slider's image is drawn whole, under the part.
+    auto& part = image(bar.gameObject(), "Fill", {}, {}, {0.0f, 1.0f, 0.0f, 1.0f});
+    part.rectTransform()->anchorMin = {0.0f, 0.0f};
+    part.rectTransform()->anchorMax = {1.0f, 1.0f};
+    slider.fillRect = part.rectTransform();
+    slider.setValue(25.0f);
+    frame();
+    EXPECT_TRUE(near(at(170, 80), {0, 255, 0})) << "the part up to the value";
+    EXPECT_TRUE(near(at(400, 80), {255, 0, 0})) << "the slider's own image beyond it";
 }
 
 TEST_F(UiPainterTest, ADropDownOpensItsDrawnListAndAClickChooses) {
