@@ -97,8 +97,10 @@ TEST_F(ZombieRoomTest, HitsFromAClientLowerHealthEverywhereAndTheFatalOneKillsOn
     }
     EXPECT_EQ(stateOf(h, id), "Idle") << "an unstunning hit leaves a regular zombie's state";
 
-    for (int i = 0; i < 3; ++i) a.run([&] { zombie(a, id)->takeDamage(10, false); });
+    for (int i = 0; i < 3; ++i) a.run([&] { zombie(a, id)->takeDamage(10, true); });
     pump();
+    EXPECT_EQ(stateOf(h, id), "Stagger") << "a stunning hit staggers the owner's zombie";
+    EXPECT_EQ(stateOf(a, id), "<none>") << "and changes no copy's state";
     EXPECT_EQ(cachedCalls(), afterOneHit) << "hits are not kept; the health replaces its earlier word";
 
     b.run([&] { zombie(b, id)->takeDamage(40, false); });  // exactly to 0
@@ -211,6 +213,31 @@ TEST_F(ZombieRoomTest, ACrouchingCharacterIsNoticedLaterThanAStandingOne) {
     pump(60);
     EXPECT_EQ(stateOf(h, nearHost), "Chase") << "standing up is heard at the next alert";
     EXPECT_EQ(zombie(h, nearHost)->target.get(), &h.own()->transform());
+}
+
+TEST_F(ZombieRoomTest, ACrouchingVisitorIsNoticedLaterThanAStandingOneOnTheHost) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    spawn(a);
+    spawn(b);
+    place(a, kSpawnA);
+    place(b, kSpawnB);
+    const std::int32_t nearAlice = makeZombie(h, 0, kSpawnA + glm::vec3(8.0f, -0.2f, 0.0f));
+    const std::int32_t nearBob = makeZombie(h, 1, kSpawnB + glm::vec3(-8.0f, -0.2f, 0.0f));
+    a.run([&] { a.own()->gameObject().getComponent<PoseManager>()->SetPose(PlayerPose::crouch); });
+    pump(60);
+
+    EXPECT_FLOAT_EQ(h.copyOf(a.own())->gameObject().getComponent<EnemyAlerter>()->alertRadius, 5.0f)
+        << "the host's copy follows the replicated pose";
+    EXPECT_EQ(stateOf(h, nearBob), "Chase");
+    EXPECT_EQ(zombie(h, nearBob)->target.get(), &h.copyOf(b.own())->transform());
+    EXPECT_EQ(stateOf(h, nearAlice), "Idle") << "a crouching visitor is not heard at 8 m";
+
+    a.run([&] { a.own()->gameObject().getComponent<PoseManager>()->SetPose(PlayerPose::stand); });
+    pump(60);
+    EXPECT_EQ(stateOf(h, nearAlice), "Chase");
+    EXPECT_EQ(zombie(h, nearAlice)->target.get(), &h.copyOf(a.own())->transform());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "data/game_settings.h"
+#include "engine/animation/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "content/layers.h"
 #include "engine/physics/colliders.h"
@@ -281,6 +282,30 @@ TEST_F(ZombieStatesTest, TheAlerterPassesOverAColliderWithoutAZombie) {
     run([&] { player->gameObject().getComponent<EnemyAlerter>()->AlertEnemies(12.0f); });
     EXPECT_EQ(state(z), "Chase");
     EXPECT_TRUE(game.errors.empty());
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(ZombieStatesTest, TheDummyReactsToHitsFromItsThresholdOn) {
+    run([&] {
+        engine::GameObject& object = engine::Device::current().world().createObject("Dummy");
+        auto& anim = object.addComponent<engine::Animator>();
+        auto controller = std::make_shared<engine::AnimatorController>("Dummy");
+        controller->addLayer("Base").states = {{"Stand", {"stand", 1.0f, true}}, {"GetHit", {"hit", 0.5f, false}}};
+        anim.setRuntimeAnimatorController(controller);
+        auto& dummy = object.addComponent<DummyScript>();
+        dummy.anim = &anim;
+        dummy.hitTreshold = 10;
+        for (const auto& [damage, hit] : {std::pair{9, false}, std::pair{10, true}}) {
+            anim.play("Stand");
+            dummy.takeDamage(damage, false);
+            EXPECT_EQ(anim.currentState(0).name, hit ? "GetHit" : "Stand") << damage;
+        }
+    });
 }
 
 }  // namespace
