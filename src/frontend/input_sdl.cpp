@@ -5,19 +5,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/utf8.h"
+
 namespace frontend {
 
 namespace {
 
 using engine::KeyCode;
-
-// Cuts `text` to at most `room` bytes without splitting a character.
-std::string_view cutUtf8(std::string_view text, std::size_t room) {
-    if (text.size() <= room) return text;
-    std::size_t end = room;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 int buttonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -115,7 +109,7 @@ void InputFeed::handle(const SDL_Event& e) {
             return;
         }
         case SDL_TEXTINPUT: {
-            const std::string_view typed = cutUtf8(std::string_view(e.text.text, strnlen(e.text.text, sizeof e.text.text)),
+            const std::string_view typed = engine::utf8::cut(std::string_view(e.text.text, strnlen(e.text.text, sizeof e.text.text)),
                                                   kTextPerFrame - textThisFrame_);
             textThisFrame_ += typed.size();
             input_.typeText(typed);
