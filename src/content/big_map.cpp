@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "content/hud_canvas.h"
+#include "content/inventory_screen.h"
 #include "content/layers.h"
 #include "content/island/places.h"
 #include "content/scenery.h"
@@ -35,7 +36,6 @@
 #include "net/network_view.h"
 #include "player/hud.h"
 #include "player/desktop_input.h"
-#include "player/inventory.h"
 #include "player/save_load_manager.h"
 #include "world/effects.h"
 #include "world/environment_manager.h"
@@ -97,11 +97,6 @@ void buildEffects(engine::World& world) {
     environment.addComponent<EnvironmentManager>();
 }
 
-void buildInventory(engine::World& world) {
-    world.createObject("InventoryManager").addComponent<InventoryManager>();
-    world.createObject("HotbarManager").addComponent<HotbarManager>();
-}
-
 // The keeper of player data with its scene view, the room, and the advertisement perks.
 void buildManagers(engine::World& world, const HudControls& hud) {
     engine::GameObject& game = world.createObject("GameManager");
@@ -147,7 +142,7 @@ void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     buildZombieZones(world);
     const HudControls hud = buildHudCanvas(world);
     buildGameplaySounds(world);
-    buildInventory(world);
+    buildInventoryScreen(world);
     buildManagers(world, hud);
 }
 

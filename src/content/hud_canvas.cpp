@@ -27,13 +27,6 @@ namespace content {
 namespace {
 
 constexpr int kHotbarSlots = 5;
-constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
-constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
-constexpr glm::vec2 kBottom{0.5f, 0.0f};
-constexpr glm::vec2 kCenter{0.5f, 0.5f};
-constexpr glm::vec2 kTop{0.5f, 1.0f};
-constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
 
 const engine::Color kShade{0.0f, 0.0f, 0.0f, 0.6f};
 const engine::Color kFrame{0.1f, 0.1f, 0.1f, 0.5f};
@@ -81,21 +74,6 @@ std::shared_ptr<const engine::AnimatorController> playOnce(const std::string& na
     layer.states.push_back({.name = "Idle", .clip = {.name = name + "Idle", .length = 1.0f, .loop = true}});
     layer.states.push_back({.name = shown, .clip = {.name = shown, .length = length}});
     return controller;
-}
-
-engine::Image& image(engine::GameObject& object, const std::string& sprite, engine::Color color, bool hit = false) {
-    auto& i = object.addComponent<engine::Image>();
-    i.sprite = sprite;
-    i.color = color;
-    i.raycastTarget = hit;
-    return i;
-}
-
-engine::Text& text(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
-                   glm::vec2 size, float fontSize, const std::string& initial = {}) {
-    engine::Text& t = label(element(parent, name + "Box", anchor, offset, size), name, initial);
-    t.fontSize = fontSize;
-    return t;
 }
 
 // A stat bar: a dark frame with the stat's colour filling it from the left as far as the value.

@@ -3,6 +3,7 @@
 
 #include "content/big_map.h"
 #include "content/hud_canvas.h"
+#include "content/inventory_screen.h"
 #include "content/layers.h"
 #include "content/main_menu.h"
 #include "content/player_prefab.h"
@@ -31,6 +32,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     device.scenes().add("MainMenu", buildMainMenu);
     registerPlayerPrefabs(device.prefabs());
     registerHudPrefabs(device.prefabs());
+    registerInventoryPrefabs(device.prefabs());
     registerMenuPrefabs(device.prefabs());
     registerZombiePrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;

@@ -36,6 +36,21 @@ engine::Text& label(engine::GameObject& parent, const std::string& name, const s
     return t;
 }
 
+engine::Image& image(engine::GameObject& object, const std::string& sprite, engine::Color color, bool hit) {
+    auto& i = object.addComponent<engine::Image>();
+    i.sprite = sprite;
+    i.color = color;
+    i.raycastTarget = hit;
+    return i;
+}
+
+engine::Text& text(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
+                   glm::vec2 size, float fontSize, const std::string& initial) {
+    engine::Text& t = label(element(parent, name + "Box", anchor, offset, size), name, initial);
+    t.fontSize = fontSize;
+    return t;
+}
+
 LabelledButton button(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
                       const std::string& text) {
     engine::GameObject& object = element(parent, name, anchor, offset, {260.0f, 80.0f});

@@ -7,6 +7,7 @@
 #include "data/save/player_profile.h"
 #include "engine/game_object.h"
 #include "net/network_view.h"
+#include "player/inventory.h"
 #include "player/player_controller.h"
 #include "player/save_load_manager.h"
 
@@ -17,6 +18,13 @@ void ClothingManager::AddClothing(std::shared_ptr<ItemInstance> item) {
     if (slot >= slotCount) return;
     wornItems[slot] = std::move(item);
     UpdateArmor();
+    if (!restoring_) updateStorage();
+}
+
+void ClothingManager::updateStorage() {
+    const auto* view = gameObject().getComponent<net::NetworkView>();
+    if (!view || !view->isMine()) return;  // only the own character's clothing is the inventory's
+    if (InventoryManager* inventory = InventoryManager::instance->get()) inventory->updateSpace(wornItems);
 }
 
 void ClothingManager::UpdateArmor() {
@@ -35,9 +43,13 @@ engine::StringArray ClothingManager::SerializeIDData() const {
 
 void ClothingManager::DeserializeData(const engine::ObjectArray& records) {
     for (auto& worn : wornItems) worn.reset();
+    // The capacity follows the whole outfit at once: a part of it could drop what the rest holds.
+    restoring_ = true;
     for (std::shared_ptr<ItemInstance>& item : itemsDatabase::deserializeEach(records, "The worn clothing"))
         AddClothing(std::move(item));
+    restoring_ = false;
     UpdateArmor();
+    updateStorage();
 }
 
 void ClothingManager::SaveData() {

@@ -25,8 +25,8 @@ public:
     std::array<std::shared_ptr<ItemInstance>, slotCount> wornItems;
     int rendererStartIndex = 0;  // index of the top material in the body renderer's materials
 
-    // Wears the item in its type's slot (replacing what was there) and updates the armour. An item
-    // that is not clothing is ignored.
+    // Wears the item in its type's slot (replacing what was there) and updates the armour and the own
+    // inventory's capacity. An item that is not clothing is ignored.
     void AddClothing(std::shared_ptr<ItemInstance> item);
     // The character's armour = the summed armour of the worn items.
     void UpdateArmor();
@@ -41,6 +41,11 @@ public:
 
 protected:
     void start() override;
+
+private:
+    // The own character's inventory capacity from what is worn.
+    void updateStorage();
+    bool restoring_ = false;
 };
 
 // Dresses a death ragdoll from the dead character's worn ids. (The models come with clothing.)

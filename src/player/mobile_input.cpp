@@ -4,7 +4,8 @@
 #include "player/hud.h"
 
 void MobileInput::SetButton(bool& flag, bool value) {
-    if (value && (!enabled || PlayerCanvas::uiMode())) return;
+    // The inventory button also closes the inventory screen, which is one of the open screens.
+    if (value && (!enabled || (PlayerCanvas::uiMode() && &flag != &inventory))) return;
     flag = value;
 }
 

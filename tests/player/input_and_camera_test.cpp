@@ -22,6 +22,7 @@
 #include "net/client.h"
 #include "player/character_parts.h"
 #include "player/desktop_input.h"
+#include "player/inventory.h"
 #include "player/mobile_input.h"
 #include "player/perspective.h"
 #include "player/player_fixture.h"
@@ -36,6 +37,15 @@ protected:
     CharacterTest() { frames(30); }  // stands on the ground
     MobileInput& input() {
         return *run([] { return &MobileInput::current(); });
+    }
+    // Whether the inventory screen is open; it is closed again for what follows.
+    bool inventoryOpened() {
+        return run([] {
+            InventoryManager& inventory = *InventoryManager::instance->get();
+            const bool open = inventory.inventoryActive;
+            inventory.setInventoryActive(false);
+            return open;
+        });
     }
     // A button of the controls pressed (true) or let go, as the on-screen buttons do it.
     void button(bool MobileInput::*flag, bool value) {
@@ -104,7 +114,7 @@ TEST_F(CharacterTest, EveryPressedKeyRaisesItsOwnRequest) {
         {KeyCode::V, [&] { return *run([] { return &*PerspectiveManager::perspective; }) == 3; }},
         {KeyCode::E, [&] { return input().interact && !input().reload && !input().inventory; }},
         {KeyCode::R, [&] { return input().reload && !input().interact && !input().inventory; }},
-        {KeyCode::Tab, [&] { return input().inventory && !input().interact && !input().reload; }},
+        {KeyCode::Tab, [&] { return inventoryOpened() && !input().interact && !input().reload; }},
         {KeyCode::Return, [&] { return chats == 1 && menus == 0; }},
         {KeyCode::Escape, [&] { return chats == 0 && menus == 1; }},
     };

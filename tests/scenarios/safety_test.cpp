@@ -110,7 +110,7 @@ TEST_F(RoomTest, ASaveBeforeTheCharacterSpawnedKeepsTheStoredItems) {
     pump();
     file = worldFile(h);
     EXPECT_EQ(entry(*file, "alice")->inventory, stored.inventory) << "now the restored inventory answers";
-    EXPECT_EQ(entry(*file, "alice")->hotbar, stored.hotbar);
+    EXPECT_EQ(entry(*file, "alice")->hotbar, (engine::IntArray{1, 0, -1, -1, -1})) << "one entry per quick slot";
     expectNoErrors();
 }
 
