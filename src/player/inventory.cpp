@@ -19,6 +19,8 @@
 #include "engine/world.h"
 #include "player/hud.h"
 #include "player/mobile_input.h"
+#include "player/player_controller.h"
+#include "player/room_hooks.h"
 #include "player/save_load_manager.h"
 
 namespace {
@@ -71,7 +73,10 @@ void InventoryManager::start() {
 void InventoryManager::update() {
     MobileInput& input = MobileInput::current();
     if (!std::exchange(input.inventory, false)) return;
-    if (inventoryActive || !PlayerCanvas::uiMode()) toggleInventory();
+    if (inventoryActive) return toggleInventory();
+    // Only a living character opens it: not on the start screen, nor over the death camera.
+    const PlayerController* player = RoomHooks::current->localPlayer();
+    if (player && player->alive && !PlayerCanvas::uiMode()) toggleInventory();
 }
 
 void InventoryManager::initItemCounts() {

@@ -120,7 +120,8 @@ public:
 protected:
     void awake() override;
     void start() override;
-    // The inventory button: opens the screen when no other is open, closes it when it is.
+    // The inventory button: opens the screen for a living character when no other screen is open,
+    // closes it when it is open.
     void update() override;
 
 private:

@@ -316,6 +316,10 @@ TEST_F(Inventory, TheInventoryButtonOpensTheScreenWhereASlotOpensItsOptionsAndDr
     tab();
     ASSERT_TRUE(press("InventoryCloseButton"));
     EXPECT_FALSE(inv->inventoryActive);
+
+    run([&] { player->setHealth(0); });
+    tab();
+    EXPECT_FALSE(inv->inventoryActive) << "a dead character opens nothing";
 }
 
 TEST_F(Inventory, HotbarSlotsHoldOneRefEachEquipForgetLeftItemsAndSaveAsIndices) {
