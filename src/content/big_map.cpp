@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "content/effect_prefabs.h"
 #include "content/hud_canvas.h"
 #include "content/inventory_screen.h"
 #include "content/layers.h"
@@ -86,11 +87,7 @@ void buildIslandAndSpawnPoints(engine::World& world, const std::filesystem::path
 }
 
 void buildEffects(engine::World& world) {
-    auto& particles = world.createObject("ParticleManager").addComponent<ParticleManager>();
-    particles.humanRagdollPool.pref_particleGo = {"pref_humanRagdoll"};
-    particles.humanRagdollPool.particle_Count = 4;
-    particles.bloodSplattersPool.pref_particleGo = {"pref_bloodDecal"};
-    particles.bloodSplattersPool.particle_Count = 25;
+    setUpEffectPools(world.createObject("ParticleManager").addComponent<ParticleManager>());
 
     engine::GameObject& environment = world.createObject("Environment");
     environment.addComponent<net::NetworkView>().setViewId(kEnvironmentView);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/body.h"
+#include "content/effect_prefabs.h"
 #include "content/layers.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -159,8 +160,7 @@ void buildPlayerManager(engine::GameObject& root) {
 
 void buildHumanRagdoll(engine::GameObject& root) {
     root.setLayer(kLayerPlayer);
-    buildBody(root, "RagdollGFX");
-    root.addComponent<ZombieRagdoll>();
+    addRagdollBody(root, buildBody(root, "RagdollGFX"));
     root.addComponent<RagdollClothingManager>().rendererStartIndex = 1;
 }
 

@@ -2,6 +2,7 @@
 #include "content/scenes.h"
 
 #include "content/big_map.h"
+#include "content/effect_prefabs.h"
 #include "content/hud_canvas.h"
 #include "content/inventory_screen.h"
 #include "content/layers.h"
@@ -35,6 +36,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     registerInventoryPrefabs(device.prefabs());
     registerMenuPrefabs(device.prefabs());
     registerZombiePrefabs(device.prefabs());
+    registerEffectPrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
     device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }

@@ -101,6 +101,20 @@ std::vector<ModelEntry> modelEntries() {
          },
          {rgb(0xd8a47f), rgb(0x5d7a99), rgb(0x3b3f4a)}},
 
+        // The pieces of the pooled effects: drops, splinters, clods, sparks, chips and limbs.
+        {"fx_blood_drop", {part(Shape::sphere(0.05f))}, {rgb(0x7a0e0e)}},
+        {"fx_splinter", {part(box(0.02f, 0.02f, 0.09f))}, {kWood}},
+        {"fx_dirt_clod", {part(Shape::sphere(0.06f))}, {rgb(0x5b4630)}},
+        {"fx_spark", {part(Shape::sphere(0.025f))}, {rgb(0xffd56b)}},
+        {"fx_water_drop", {part(Shape::sphere(0.045f))}, {rgb(0x6fb7ff)}},
+        {"fx_rock_chip", {part(box(0.05f, 0.04f, 0.05f))}, {rgb(0x8c8c88)}},
+        {"fx_debris", {part(box(0.04f, 0.04f, 0.04f))}, {rgb(0x9b9384)}},
+        {"fx_stuffing", {part(Shape::sphere(0.06f))}, {kCloth}},
+        {"fx_glass", {part(box(0.05f, 0.005f, 0.04f))}, {rgb(0xc8e6f0)}},
+        {"fx_garbage", {part(box(0.07f, 0.03f, 0.05f))}, {rgb(0x6d6a5a)}},
+        {"fx_zombie_limb", {part(Shape::capsule(0.1f, 0.35f))}, {rgb(0x8a9a6b)}},
+        {"fx_zombie_chunk", {part(box(0.18f, 0.14f, 0.12f))}, {rgb(0x6b2a2a)}},
+
         // Guns and their magazines.
         {"pistol_9mm", gun(0.17f, 0.02f, 0.02f, false), {kGunMetal, kBlack}},
         {"revolver", {part(box(0.04f, 0.07f, 0.08f), {0.0f, 0.05f, 0.04f}), tube(0.05f, 0.05f, {0.0f, 0.05f, 0.06f}),

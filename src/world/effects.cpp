@@ -1,6 +1,8 @@
 // The effect pools and ragdoll bodies: see effects.h.
 #include "world/effects.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -9,10 +11,15 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefabs.h"
 #include "engine/time.h"
+#include "engine/render/material.h"
+#include "engine/render/renderers.h"
 #include "engine/transform.h"
+#include "world/zombie_controller.h"
 
 namespace {
 
@@ -27,14 +34,55 @@ glm::quat forwardTo(glm::vec3 direction) {
 
 const glm::vec3 kParking(-200.0f, -200.0f, -200.0f);
 
+ZombieRagdoll* ragdollOf(engine::GameObject* body) { return body ? body->getComponent<ZombieRagdoll>() : nullptr; }
+
 }  // namespace
+
+void ZombieRagdoll::awake() {
+    startPositions.clear();
+    startRotations.clear();
+    rigidbodies.clear();
+    for (const auto& part : bodyParts) {
+        engine::Transform* t = part ? &part->transform() : nullptr;
+        startPositions.push_back(t ? t->localPosition() : glm::vec3(0.0f));
+        startRotations.push_back(t ? t->localRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        rigidbodies.emplace_back(part ? part->gameObject().getComponent<engine::Rigidbody>() : nullptr);
+    }
+    DisableRagdoll();
+}
+
+void ZombieRagdoll::DisableRagdoll() {
+    ragdollActive = false;
+    for (std::size_t i = 0; i < bodyParts.size(); ++i) {
+        if (bodyParts[i]) bodyParts[i]->setEnabled(false);
+        if (engine::Rigidbody* body = rigidbodies[i].get()) {
+            body->setKinematic(true);
+            body->setUseGravity(false);
+        }
+    }
+}
 
 void ZombieRagdoll::EnableRagdoll() {
     timer = 0.0f;
     ragdollActive = true;
+    for (std::size_t i = 0; i < bodyParts.size(); ++i) {
+        if (!bodyParts[i]) continue;
+        engine::Transform& t = bodyParts[i]->transform();
+        t.setLocalPosition(startPositions[i]);
+        t.setLocalRotation(startRotations[i]);
+        bodyParts[i]->setEnabled(true);
+        if (engine::Rigidbody* body = rigidbodies[i].get()) {
+            body->setKinematic(false);
+            body->setUseGravity(true);
+        }
+    }
+    if (engine::Rigidbody* pushed = forceApplyBodyPart.get()) {
+        const engine::Transform& self = transform();
+        const float w = engine::random().range(-1.0f, 1.0f);
+        const glm::vec3 push = glm::vec3(0.0f, 0.5f, 0.0f) - self.forward() + self.right() * w;
+        pushed->addForce(forceAmount * push, engine::ForceMode::Force);
+    }
 }
-
-void ZombieRagdoll::DisableRagdoll() { ragdollActive = false; }
 
 void ZombieRagdoll::update() {
     if (!ragdollActive) return;
@@ -42,7 +90,52 @@ void ZombieRagdoll::update() {
     if (timer > freezeTime) DisableRagdoll();
 }
 
+void ZombieRagdoll::SetAttire(const zombieNetworkManager& source) {
+    engine::Renderer* body = rend.get();
+    engine::Renderer* look = source.rend.get();
+    if (!body || !look) return;
+    std::vector<std::shared_ptr<engine::Material>> copies;
+    copies.reserve(look->sharedMaterials().size());
+    for (const auto& material : look->sharedMaterials())
+        copies.push_back(material ? std::make_shared<engine::Material>(*material) : nullptr);
+    body->setSharedMaterials(std::move(copies));
+}
+
+void ParticleBurst::onEnable() {
+    timer = 0.0f;
+    engine::Transform& self = transform();
+    if (home_.size() != self.childCount()) {
+        // The first time it is switched on, which is while the pools are filled.
+        home_.clear();
+        for (const engine::Transform* piece : self.children()) home_.push_back(piece->localPosition());
+        velocity_.assign(home_.size(), glm::vec3(0.0f));
+    }
+    engine::Random& rolls = engine::random();
+    for (std::size_t i = 0; i < home_.size(); ++i) {
+        self.child(i).setLocalPosition(home_[i]);
+        const glm::vec3 out(rolls.range(-1.0f, 1.0f), 0.0f, rolls.range(-1.0f, 1.0f));
+        velocity_[i] = (out * (1.0f - upward) + glm::vec3(0.0f, upward, 0.0f)) * speed * rolls.range(0.5f, 1.0f);
+    }
+}
+
+void ParticleBurst::update() {
+    const float dt = engine::deltaTime();
+    timer += dt;
+    if (timer >= lifetime) {
+        gameObject().setActive(false);
+        return;
+    }
+    engine::Transform& self = transform();
+    const std::size_t pieces = std::min(home_.size(), self.childCount());
+    for (std::size_t i = 0; i < pieces; ++i) {
+        velocity_[i].y -= gravity * dt;
+        engine::Transform& piece = self.child(i);
+        piece.setLocalPosition(piece.localPosition() + velocity_[i] * dt);
+    }
+}
+
 void pool::fillPool() {
+    filled = true;
     engine::Prefabs& prefabs = engine::Device::current().prefabs();
     particlePool.assign(static_cast<std::size_t>(particle_Count > 0 ? particle_Count : 0), {});
     for (auto& slot : particlePool) {
@@ -57,7 +150,7 @@ void pool::fillPool() {
 }
 
 engine::GameObject* pool::request() {
-    if (particlePool.empty()) {
+    if (!filled) {
         engine::logInfo("null pool");
         return nullptr;
     }
@@ -65,6 +158,7 @@ engine::GameObject* pool::request() {
 }
 
 engine::GameObject* pool::getFreeObject() {
+    if (particlePool.empty()) return nullptr;
     for (const auto& object : particlePool)
         if (object && !object->activeInHierarchy()) return object.get();
     reuseIndex = (reuseIndex + 1) % static_cast<int>(particlePool.size());
@@ -73,14 +167,15 @@ engine::GameObject* pool::getFreeObject() {
 
 void ParticleManager::awake() {
     instance = engine::Ref<ParticleManager>(this);
-    bloodSplattersPool.fillPool();
-    humanRagdollPool.fillPool();
+    allPools = {&bloodPool,          &zombiePartsPool,  &debrisPool,     &bloodSplattersPool, &zombieRagdollPool,
+                &humanRagdollPool,   &woodHitPool,      &dirtHitPool,    &garbageExplode,     &metalHit,
+                &stuffingHit,        &glassExplode,     &waterDrain,     &rockHitPool,        &tallZombieRagdollPool};
+    for (pool* kind : allPools) kind->fillPool();
 }
 
-ZombieRagdoll* ParticleManager::requestHumanRagdoll() {
-    engine::GameObject* body = humanRagdollPool.request();
-    return body ? body->getComponent<ZombieRagdoll>() : nullptr;
-}
+ZombieRagdoll* ParticleManager::requestRagdoll() { return ragdollOf(zombieRagdollPool.request()); }
+ZombieRagdoll* ParticleManager::requestTallRagdoll() { return ragdollOf(tallZombieRagdollPool.request()); }
+ZombieRagdoll* ParticleManager::requestHumanRagdoll() { return ragdollOf(humanRagdollPool.request()); }
 
 void ParticleManager::SplatBlood(engine::Transform& body) {
     const float a = engine::random().range(-2.0f, 2.0f);
