@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr std::uint16_t kDefaultPort = 5055;
 constexpr std::size_t kClientMaxPacket = 4 * 1024 * 1024;
 constexpr std::size_t kClientBatchBytes = 16 * 1024;  // a client's batch leaves early once this big
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;   // asked of the system; it may grant less
+// Bytes of one peer's packets ENet holds at most (new ones are handed over while it holds less):
+// twice its largest window, so a fast reader is never kept waiting by it.
+constexpr std::size_t kEnetShareBytes = 128 * 1024;
 
 enet_uint8 channelOf(Delivery d) { return d == Delivery::Reliable ? 0 : 1; }
 
@@ -96,6 +100,10 @@ struct EnetServerHost::Impl {
         Tally* tally = new Tally;
         Bytes batch[kChannels];
         bool dirty = false;
+        // Reliable packets not handed to ENet yet: ENet holds at most kEnetShareBytes of a peer's.
+        std::deque<Bytes> waiting;
+        std::size_t waitingBytes = 0;
+        bool closing = false;  // the service is done with it: it leaves once `waiting` is sent
 
         Peer() = default;
         Peer(const Peer&) = delete;
@@ -105,7 +113,8 @@ struct EnetServerHost::Impl {
 
     ENetHost* host = nullptr;
     std::unordered_map<ConnectionId, Peer> peers;
-    std::vector<ConnectionId> dirty;  // peers with queued batches
+    std::vector<ConnectionId> dirty;    // peers with queued batches
+    std::vector<ConnectionId> backlog;  // peers with packets waiting for ENet to take more
     ConnectionId nextId = 1;
     std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
     std::uint32_t peerTimeoutMs = 10000;
@@ -113,29 +122,67 @@ struct EnetServerHost::Impl {
     double handshakesCheckedAt = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    void sendBatch(Peer& p, std::size_t channel) {
+    void hand(Peer& p, ByteView bytes, std::size_t channel) {
+        ENetPacket* packet =
+            enet_packet_create(bytes.data(), bytes.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet) return;
+        packet->userData = p.tally;
+        packet->freeCallback = packetFreed;
+        p.tally->bytes += packet->dataLength;
+        ++p.tally->packets;
+        if (enet_peer_send(p.peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    }
+    // ENet walks all of a peer's queued packets each time it sends anything to anyone, so a peer
+    // with megabytes queued (one that reads slowly, or a flood of answers) would slow every other
+    // peer's sends. Reliable packets past a peer's share wait here and are handed over as ENet
+    // sends the earlier ones.
+    void sendBatch(ConnectionId id, Peer& p, std::size_t channel) {
         Bytes& batch = p.batch[channel];
         if (batch.empty()) return;
-        ENetPacket* packet =
-            enet_packet_create(batch.data(), batch.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (packet) {
-            packet->userData = p.tally;
-            packet->freeCallback = packetFreed;
-            p.tally->bytes += packet->dataLength;
-            ++p.tally->packets;
-            if (enet_peer_send(p.peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+        if (channel != 0 || (p.waiting.empty() && p.tally->bytes < kEnetShareBytes)) {
+            hand(p, batch, channel);
+            batch.clear();
+            return;
         }
-        batch.clear();
+        if (p.waiting.empty()) backlog.push_back(id);
+        p.waitingBytes += batch.size();
+        p.waiting.push_back(std::move(batch));
+        batch = Bytes();
     }
-    void sendBatches(Peer& p) {
-        for (std::size_t ch = 0; ch < kChannels; ++ch) sendBatch(p, ch);
+    void sendBatches(ConnectionId id, Peer& p) {
+        for (std::size_t ch = 0; ch < kChannels; ++ch) sendBatch(id, p, ch);
         p.dirty = false;
     }
-    // Hands every queued batch to ENet.
+    // Hands every queued batch to ENet (or to the peer's waiting packets).
     void sendDirty() {
         for (ConnectionId id : dirty)
-            if (auto it = peers.find(id); it != peers.end()) sendBatches(it->second);
+            if (auto it = peers.find(id); it != peers.end()) sendBatches(id, it->second);
         dirty.clear();
+    }
+    bool isClosing(ConnectionId id) const {
+        auto it = peers.find(id);
+        return it != peers.end() && it->second.closing;
+    }
+    // Hands waiting packets to ENet as far as each peer's share allows (all of them when
+    // `everything`); a closing peer whose last packet is handed over says goodbye.
+    void feed(bool everything) {
+        std::erase_if(backlog, [&](ConnectionId id) {
+            auto it = peers.find(id);
+            if (it == peers.end()) return true;
+            Peer& p = it->second;
+            while (!p.waiting.empty() && (everything || p.tally->bytes < kEnetShareBytes)) {
+                hand(p, p.waiting.front(), 0);
+                p.waitingBytes -= p.waiting.front().size();
+                p.waiting.pop_front();
+            }
+            if (!p.waiting.empty()) return false;
+            if (p.closing) {
+                enet_peer_disconnect_later(p.peer, kClosedOnPurpose);
+                p.peer->data = nullptr;
+                peers.erase(it);
+            }
+            return true;
+        });
     }
 };
 
@@ -191,11 +238,12 @@ std::uint16_t EnetServerHost::port() const {
 
 void EnetServerHost::send(ConnectionId connection, ByteView message, Delivery delivery) {
     auto it = impl_->peers.find(connection);
-    if (it == impl_->peers.end()) return;
+    if (it == impl_->peers.end() || it->second.closing) return;
     Impl::Peer& p = it->second;
     const std::size_t channel = channelOf(delivery);
     Bytes& batch = p.batch[channel];
-    if (!batch.empty() && batch.size() + message.size() + 5 > impl_->batchBytes) impl_->sendBatch(p, channel);
+    if (!batch.empty() && batch.size() + message.size() + 5 > impl_->batchBytes)
+        impl_->sendBatch(connection, p, channel);
     appendFrame(batch, message);
     if (!p.dirty) {
         p.dirty = true;
@@ -205,27 +253,34 @@ void EnetServerHost::send(ConnectionId connection, ByteView message, Delivery de
 
 std::size_t EnetServerHost::queuedBytes(ConnectionId connection) const {
     auto it = impl_->peers.find(connection);
-    if (it == impl_->peers.end()) return 0;
+    if (it == impl_->peers.end() || it->second.closing) return 0;
     const Impl::Peer& p = it->second;
-    return p.tally->bytes + p.batch[0].size() + p.batch[1].size();
+    return p.tally->bytes + p.waitingBytes + p.batch[0].size() + p.batch[1].size();
 }
 
 void EnetServerHost::close(ConnectionId connection, CloseMode mode) {
     auto it = impl_->peers.find(connection);
-    if (it == impl_->peers.end()) return;
+    if (it == impl_->peers.end() || it->second.closing) return;
     Impl::Peer& p = it->second;
-    p.peer->data = nullptr;  // events of this peer are not the server's business any more
-    if (mode == CloseMode::DiscardQueued) {
-        enet_peer_disconnect(p.peer, kClosedOnPurpose);  // drops what waits for it
-    } else {
-        impl_->sendBatches(p);
+    if (mode == CloseMode::AfterQueued) {
+        impl_->sendBatches(connection, p);
+        if (!p.waiting.empty()) {
+            // Its events are not the server's business any more; it goes once the rest is handed
+            // to ENet (or when ENet gives up on it).
+            p.closing = true;
+            return;
+        }
         enet_peer_disconnect_later(p.peer, kClosedOnPurpose);
+    } else {
+        enet_peer_disconnect(p.peer, kClosedOnPurpose);  // drops what waits for it
     }
+    p.peer->data = nullptr;  // events of this peer are not the server's business any more
     impl_->peers.erase(it);
 }
 
 void EnetServerHost::flush() {
     impl_->sendDirty();
+    impl_->feed(true);
     if (impl_->host) enet_host_flush(impl_->host);
 }
 
@@ -252,7 +307,7 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 const ConnectionId id = dataToId(event.peer->data);
-                if (id != 0) {
+                if (id != 0 && !impl_->isClosing(id)) {
                     std::string error;
                     ByteView packet(event.packet->data, event.packet->dataLength);
                     if (!splitFrames(packet, [&](ByteView message) { server.received(id, message); }, error))
@@ -263,6 +318,7 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
                 if (takenIn >= kBytesPerFlush) {
                     takenIn = 0;
                     impl_->sendDirty();
+                    impl_->feed(false);
                     enet_host_flush(impl_->host);
                 }
                 break;
@@ -271,8 +327,9 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
                 const ConnectionId id = dataToId(event.peer->data);
                 event.peer->data = nullptr;
                 if (id != 0) {
+                    const bool closing = impl_->isClosing(id);
                     impl_->peers.erase(id);
-                    server.disconnected(id);
+                    if (!closing) server.disconnected(id);
                 }
                 break;
             }
@@ -293,6 +350,7 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
     // Hand the answers to ENet; the next service() sends them as its first step. ENet walks every
     // peer slot on each send, so one walk per round instead of two keeps the relay quick.
     impl_->sendDirty();
+    impl_->feed(false);
 }
 
 // ---- Client connection ----------------------------------------------------------------------

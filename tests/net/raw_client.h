@@ -28,6 +28,7 @@ public:
         if (reading) connection_->poll(*this);
     }
     void close() { connection_->close(); }
+    void flush() { connection_->flush(); }
 
     // Takes the received messages of one kind, in arrival order.
     template <class M>
