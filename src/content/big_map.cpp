@@ -11,6 +11,7 @@
 #include "content/hud_canvas.h"
 #include "content/inventory_screen.h"
 #include "content/layers.h"
+#include "content/loot.h"
 #include "content/island/places.h"
 #include "content/scenery.h"
 #include "content/terrain/island.h"
@@ -137,6 +138,7 @@ void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     buildIslandAndSpawnPoints(world, sceneFile);
     buildEffects(world);
     buildZombieZones(world);
+    buildLoot(world);
     const HudControls hud = buildHudCanvas(world);
     buildGameplaySounds(world);
     buildInventoryScreen(world);

@@ -6,6 +6,7 @@
 #include "content/hud_canvas.h"
 #include "content/inventory_screen.h"
 #include "content/layers.h"
+#include "content/loot.h"
 #include "content/main_menu.h"
 #include "content/player_prefab.h"
 #include "content/terrain/island.h"
@@ -37,6 +38,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     registerMenuPrefabs(device.prefabs());
     registerZombiePrefabs(device.prefabs());
     registerEffectPrefabs(device.prefabs());
+    registerItemModelPrefabs(device.prefabs());
     const std::filesystem::path bigMapFile = options.bigMapFile.empty() ? islandSceneFile() : options.bigMapFile;
     device.scenes().add("BigMap1", [bigMapFile](engine::World& world) { buildBigMap(world, bigMapFile); });
 }

@@ -5,6 +5,7 @@
 
 #include "content/body.h"
 #include "content/layers.h"
+#include "content/loot.h"
 #include "content/shapes.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -157,6 +158,7 @@ CommonStates addCommonStates(ZombieController& z, ZombieState& attack) {
 
 void buildRegularZombie(engine::GameObject& root) {
     ZombieController& z = buildZombie(root, {"ZombieRegular", 1.0f, 1.8f, 100.0f, 2.5f, 1.6f, 15, 5, ZombieType::regular, false});
+    addDropOnDeath(root, "zombie", 1, 0, 0);
     auto& attack = named<AttackState>(root, "Attack");
     const CommonStates common = addCommonStates(z, attack);
     attack.chase = common.chase;
@@ -165,6 +167,7 @@ void buildRegularZombie(engine::GameObject& root) {
 
 void buildTallZombie(engine::GameObject& root) {
     ZombieController& z = buildZombie(root, {"ZombieTall", 1.4f, 2.5f, 600.0f, 2.0f, 2.6f, 0, 10, ZombieType::tall, true});
+    addDropOnDeath(root, "tallZombie", 2, 1, 1);
     z.takeDmgStuntTime = 1.2f;
     auto& pound = named<TallAttackState>(root, "Pound");
     pound.groundPoundSfx = engine::AudioClip::make("tall_ground_pound", 0.8f);
