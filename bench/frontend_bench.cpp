@@ -93,9 +93,11 @@ void islandView(benchmark::State& state) {
     state.counters["median_ms"] = median;
     state.counters["p95_ms"] = p95;
     state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
-    std::printf("island view %dx%d, shadows %d: median %.1f ms, 95th percentile %.1f ms (%.0f fps), %d draw calls, %lld triangles\n",
-                width, height, static_cast<int>(state.range(0)), median, p95, 1000.0 / p95, stats.drawCalls, static_cast<long long>(stats.triangles));
+    std::printf("island view %dx%d, shadows %d: median %.1f ms, 95th percentile %.1f ms (%.0f fps), %d draw calls of %d copies, %lld triangles\n",
+                width, height, static_cast<int>(state.range(0)), median, p95, 1000.0 / p95, stats.drawCalls, stats.instances,
+                static_cast<long long>(stats.triangles));
 }
 BENCHMARK(islandView)
     ->Args({2, 1280})

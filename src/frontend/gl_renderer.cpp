@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <glm/geometric.hpp>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr int kMaxPointLights = 8;
 constexpr std::uint64_t kKeepUnusedFrames = 120;  // GPU copies unused this long are let go
+// The vertex shaders' per-instance inputs: a mat4 (four locations) and a mat3 (three).
+constexpr GLuint kFirstInstanceAttribute = 3;
+constexpr GLuint kInstanceAttributes = 7;
 
 // Throws with the driver's log when a shader or program did not build.
 void check(GLuint object, bool program, const char* what) {
@@ -49,16 +53,17 @@ void check(GLuint object, bool program, const char* what) {
     throw std::runtime_error(std::string(what) + log);
 }
 
-GLuint compile(GLenum kind, const char* source) {
+// `sources` are joined in order.
+GLuint compile(GLenum kind, std::initializer_list<const char*> sources) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.begin(), nullptr);
     glCompileShader(shader);
     check(shader, false, "a shader does not compile: ");
     return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+GLuint link(const char* vertex, std::initializer_list<const char*> fragment) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, {vertex});
     const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -127,6 +132,11 @@ GpuMesh upload(const MeshData& data) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // The placing matrices come per instance from the instance buffer (pointed at when drawn).
+    for (GLuint location = kFirstInstanceAttribute; location < kFirstInstanceAttribute + kInstanceAttributes; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(data.indices.size());
     return gpu;
@@ -147,12 +157,15 @@ void GlRenderer::releaseTarget(const Target& target) {
 }
 
 GlRenderer::GlRenderer() {
-    surface_.id = link(glsl::kSurfaceVertex, glsl::kSurfaceFragment);
-    picture_.id = link(glsl::kSurfaceVertex, glsl::kPictureFragment);
-    depth_.id = link(glsl::kDepthVertex, glsl::kDepthFragment);
-    sky_.id = link(glsl::kFullscreenVertex, glsl::kSkyFragment);
-    image_.id = link(glsl::kFullscreenVertex, glsl::kImageFragment);
+    static constexpr const char* kModes[kSurfaceModes] = {"#define MODE 0\n", "#define MODE 1\n", "#define MODE 2\n", "#define MODE 3\n"};
+    for (int mode = 0; mode < kSurfaceModes; ++mode)
+        surfaces_[mode].id = link(glsl::kSurfaceVertex, {"#version 330 core\n", kModes[mode], glsl::kSurfaceFragment});
+    picture_.id = link(glsl::kSurfaceVertex, {glsl::kPictureFragment});
+    depth_.id = link(glsl::kDepthVertex, {glsl::kDepthFragment});
+    sky_.id = link(glsl::kSkyVertex, {glsl::kSkyFragment});
+    image_.id = link(glsl::kFullscreenVertex, {glsl::kImageFragment});
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceBuffer_);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -189,7 +202,9 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &shadowMap_);
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &emptyVao_);
-    for (Program* p : {&surface_, &picture_, &depth_, &sky_, &image_}) glDeleteProgram(p->id);
+    glDeleteBuffers(1, &instanceBuffer_);
+    for (Program& p : surfaces_) glDeleteProgram(p.id);
+    for (Program* p : {&picture_, &depth_, &sky_, &image_}) glDeleteProgram(p->id);
 }
 
 void GlRenderer::drawFrame(int width, int height) {
@@ -291,11 +306,12 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    // The sky is drawn after the opaque things, where they left the far plane's depth.
+    const bool sky = camera.clearFlags == engine::CameraClearFlags::Skybox && settings.skybox;
     switch (camera.clearFlags) {
     case engine::CameraClearFlags::Skybox:
-        if (settings.skybox) {
+        if (sky) {
             glClear(GL_DEPTH_BUFFER_BIT);
-            drawSky(camera, lights, view.viewProjection);
             break;
         }
         [[fallthrough]];
@@ -330,23 +346,28 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
         order_.push_back({(ground ? 1e9f : 0.0f) + distance, renderer});
     }
     std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    lastMaterial_ = nullptr;
-    glUseProgram(surface_.id);
-    setSurfaceUniforms(view, lights, shadows, shadowMatrix);
+    for (Program& p : surfaces_) {
+        glUseProgram(p.id);
+        setSurfaceUniforms(p, view, lights, shadows, shadowMatrix);
+        p.material = nullptr;
+    }
     std::vector<std::pair<float, const engine::Renderer*>> transparent;
     for (const auto& [key, renderer] : order_) {
         bool anyTransparent = false;
         for (const engine::MeshPart& part : renderer->mesh()->parts())
             anyTransparent = anyTransparent || isTransparent(slotMaterial(*renderer, part.materialSlot));
         if (anyTransparent) transparent.emplace_back(key, renderer);
-        drawRenderer(*renderer, surface_, view, false);
+        queueRenderer(*renderer, view, false);
     }
+    flush(Pass::Surface, true);
+    if (sky) drawSky(camera, lights, view.viewProjection);
 
     // See-through things last, the farthest first, without writing depth.
     if (!transparent.empty()) {
         std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         beginSeeThrough(view);
-        for (const auto& [distance, renderer] : transparent) drawRenderer(*renderer, picture_, view, true);
+        for (const auto& [distance, renderer] : transparent) queueRenderer(*renderer, view, true);
+        flush(Pass::Picture, false);
     }
     drawSprites(camera, view, aspect);
     glDepthMask(GL_TRUE);
@@ -354,9 +375,8 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::setSurfaceUniforms(const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix) {
+void GlRenderer::setSurfaceUniforms(Program& p, const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix) {
     const engine::RenderSettings& settings = engine::renderSettings();
-    Program& p = surface_;
     glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(glm::vec3(settings.ambientLight)));
@@ -394,8 +414,8 @@ void GlRenderer::setSurfaceUniforms(const View& view, const Lights& lights, bool
 
 void GlRenderer::setMaterial(Program& p, const engine::Material* m, bool picture) {
     // Renderers drawn one after another often share their material.
-    if (!picture && m && m == lastMaterial_) return;
-    lastMaterial_ = picture ? nullptr : m;
+    if (!picture && m && m == p.material) return;
+    p.material = picture ? nullptr : m;
     const engine::Color color = m ? m->color() : engine::colors::white;
     glUniform4fv(p.at("uColor"), 1, glm::value_ptr(color));
     if (picture) {
@@ -408,7 +428,6 @@ void GlRenderer::setMaterial(Program& p, const engine::Material* m, bool picture
         return;
     }
     const int mode = surfaceMode(m);
-    glUniform1i(p.at("uMode"), mode);
     if (mode == 1) {
         glUniform1f(p.at("uSeaLevel"), floatOr(m, "_SeaLevel", 0.0f));
         glUniform1f(p.at("uSandHeight"), floatOr(m, "_SandHeight", 1.5f));
@@ -424,35 +443,21 @@ void GlRenderer::setMaterial(Program& p, const engine::Material* m, bool picture
     }
 }
 
-void GlRenderer::drawRenderer(const engine::Renderer& renderer, Program& program, const View& view, bool transparent) {
+void GlRenderer::queueRenderer(const engine::Renderer& renderer, const View& view, bool transparent) {
     for (const engine::MeshPart& part : renderer.mesh()->parts()) {
         const engine::Material* material = slotMaterial(renderer, part.materialSlot);
         if (isTransparent(material) != transparent) continue;
-        drawPart(renderer, part, material, program, view);
+        queuePart(renderer, part, material, view);
     }
 }
 
-void GlRenderer::draw(const Gpu& gpu, GLsizei count, std::uint32_t first) {
-    glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
-    stats_.triangles += count / 3;
-}
-
-void GlRenderer::drawPart(const engine::Renderer& renderer, const engine::MeshPart& part, const engine::Material* material,
-                          Program& program, const View& view) {
+void GlRenderer::queuePart(const engine::Renderer& renderer, const engine::MeshPart& part, const engine::Material* material,
+                           const View& view) {
     const engine::Shape& shape = part.shape;
-    glm::mat4 model = renderer.partToWorld(part);
-    const bool picture = &program == &picture_;
-    const bool depthOnly = &program == &depth_;
-    const auto place = [&](const glm::mat4& m) {
-        glUniformMatrix4fv(program.at("uModel"), 1, GL_FALSE, glm::value_ptr(m));
-        if (!depthOnly) {
-            const glm::mat3 normal = glm::inverseTranspose(glm::mat3(m));
-            glUniformMatrix3fv(program.at("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-        }
+    const glm::mat4 model = renderer.partToWorld(part);
+    const auto queue = [&](const Gpu& gpu, const glm::mat4& placed, GLsizei count, std::uint32_t first) {
+        draws_.push_back({&gpu, count, first, material, placed});
     };
-    if (!depthOnly) setMaterial(program, material, picture);
     switch (shape.kind()) {
     case engine::Shape::Kind::Primitive: {
         const glm::vec3 size = shape.size();
@@ -464,28 +469,23 @@ void GlRenderer::drawPart(const engine::Renderer& renderer, const engine::MeshPa
         if (shape.primitiveType() == engine::PrimitiveType::Capsule) {
             if (size.x <= 0.0f) return;
             const Gpu& gpu = primitive(engine::PrimitiveType::Capsule, size.y / size.x, segments);
-            place(glm::scale(model, glm::vec3(size.x)));
-            draw(gpu, gpu.count);
+            queue(gpu, glm::scale(model, glm::vec3(size.x)), gpu.count, 0);
             return;
         }
         if (size.x <= 0.0f || size.z <= 0.0f || (size.y <= 0.0f && shape.primitiveType() != engine::PrimitiveType::Plane)) return;
         const Gpu& gpu = primitive(shape.primitiveType(), 0.0f, segments);
         const bool flat = shape.primitiveType() == engine::PrimitiveType::Plane;
-        place(glm::scale(model, flat ? glm::vec3(size.x, 1.0f, size.z) : size));
-        draw(gpu, gpu.count);
+        queue(gpu, glm::scale(model, flat ? glm::vec3(size.x, 1.0f, size.z) : size), gpu.count, 0);
         return;
     }
     case engine::Shape::Kind::Triangles: {
         if (!shape.mesh()) return;
         const Gpu& gpu = meshFor(shape.mesh());
-        if (gpu.count == 0) return;
-        place(model);
-        draw(gpu, gpu.count);
+        if (gpu.count > 0) queue(gpu, model, gpu.count, 0);
         return;
     }
     case engine::Shape::Kind::Heightfield: {
         if (!shape.heightfieldData() || shape.heightfieldData()->empty()) return;
-        place(model);
         const engine::Frustum frustum = engine::Frustum::fromMatrix(view.viewProjection);
         for (const TerrainGpu& block : terrainFor(shape.heightfieldData())) {
             const engine::Bounds bounds = engine::transformBounds(block.bounds, model);
@@ -493,11 +493,86 @@ void GlRenderer::drawPart(const engine::Renderer& renderer, const engine::MeshPa
             const float distance = engine::distanceToBounds(view.eye, bounds);
             if (distance > view.farClip) continue;
             const int level = distance < 60.0f ? 0 : distance < 160.0f ? 1 : distance < 360.0f ? 2 : 3;
-            draw(block.gpu, static_cast<GLsizei>(block.levelCount[level]), block.levelStart[level]);
+            queue(block.gpu, model, static_cast<GLsizei>(block.levelCount[level]), block.levelStart[level]);
         }
         return;
     }
     }
+}
+
+std::size_t GlRenderer::DrawKeyHash::operator()(const DrawKey& k) const {
+    std::size_t h = std::hash<const void*>{}(k.gpu);
+    for (std::size_t part : {std::hash<const void*>{}(k.material), std::size_t{k.first}, static_cast<std::size_t>(k.count)})
+        h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+void GlRenderer::flush(Pass pass, bool regroup) {
+    const auto same = [](const Draw& a, const Draw& b) { return a.key() == b.key(); };
+    if (regroup && draws_.size() > 1) {
+        // Each draw gets the number of its group, in the order the groups first appear; a counting
+        // sort by it gathers the groups and keeps the queue's order within each.
+        groups_.clear();
+        groupOf_.clear();
+        for (const Draw& d : draws_) groupOf_.push_back(groups_.try_emplace(d.key(), groups_.size()).first->second);
+        groupStart_.assign(groups_.size() + 1, 0);
+        for (std::size_t group : groupOf_) ++groupStart_[group + 1];
+        for (std::size_t g = 1; g < groupStart_.size(); ++g) groupStart_[g] += groupStart_[g - 1];
+        regrouped_.resize(draws_.size());
+        for (std::size_t i = 0; i < draws_.size(); ++i) regrouped_[groupStart_[groupOf_[i]]++] = draws_[i];
+        draws_.swap(regrouped_);
+    }
+    const bool depthOnly = pass == Pass::Depth;
+    const bool picture = pass == Pass::Picture;
+    instances_.clear();
+    for (const Draw& d : draws_)
+        instances_.push_back({d.model, depthOnly ? glm::mat3(1.0f) : glm::mat3(glm::inverseTranspose(glm::mat3(d.model)))});
+    uploadInstances();
+    GLuint inUse = 0;
+    for (std::size_t begin = 0; begin < draws_.size();) {
+        std::size_t end = begin + 1;
+        while (end < draws_.size() && same(draws_[begin], draws_[end])) ++end;
+        const Draw& d = draws_[begin];
+        if (pass == Pass::Surface) {
+            Program& program = surfaces_[surfaceMode(d.material)];
+            if (program.id != inUse) glUseProgram(inUse = program.id);
+            setMaterial(program, d.material, false);
+        } else if (picture) {
+            setMaterial(picture_, d.material, true);
+        }
+        draw(*d.gpu, d.count, d.first, begin, static_cast<GLsizei>(end - begin));
+        begin = end;
+    }
+    draws_.clear();
+}
+
+void GlRenderer::uploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
+}
+
+void GlRenderer::draw(const Gpu& gpu, GLsizei count, std::uint32_t first, std::size_t firstInstance, GLsizei instances) {
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t base = firstInstance * sizeof(Instance);
+    const auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(base + offset)); };
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, model) + column * sizeof(glm::vec4)));
+    for (GLuint column = 0; column < 3; ++column)
+        glVertexAttribPointer(kFirstInstanceAttribute + 4 + column, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, normal) + column * sizeof(glm::vec3)));
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)),
+                            instances);
+    ++stats_.drawCalls;
+    stats_.instances += instances;
+    stats_.triangles += static_cast<std::int64_t>(count / 3) * instances;
+}
+
+void GlRenderer::drawOne(const Gpu& gpu, const glm::mat4& model) {
+    instances_.assign(1, {model, glm::mat3(1.0f)});  // sprites are not lit
+    uploadInstances();
+    draw(gpu, gpu.count, 0, 0, 1);
 }
 
 void GlRenderer::beginSeeThrough(const View& view) {
@@ -528,13 +603,11 @@ void GlRenderer::drawSprites(const engine::Camera& camera, const View& view, flo
     const Gpu& quad = primitive(engine::PrimitiveType::Plane, 0.0f, 4);
     for (const auto& [order, sprite] : sprites) {
         const glm::mat4 m = sprite->transform().localToWorldMatrix() * glm::scale(glm::mat4(1.0f), glm::vec3(sprite->size, 1.0f)) * upright;
-        glUniformMatrix4fv(picture_.at("uModel"), 1, GL_FALSE, glm::value_ptr(m));
-        glUniformMatrix3fv(picture_.at("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
         glUniform4fv(picture_.at("uColor"), 1, glm::value_ptr(sprite->color));
         glBindTexture(GL_TEXTURE_2D, sprite->sprite ? textureFor(*sprite->sprite) : white_);
         glUniform1i(picture_.at("uTexture"), 0);
         glUniform4f(picture_.at("uTextureTransform"), 1.0f, 1.0f, 0.0f, 0.0f);
-        draw(quad, quad.count);
+        drawOne(quad, m);
     }
 }
 
@@ -543,7 +616,8 @@ void GlRenderer::drawSky(const engine::Camera& camera, const Lights& lights, con
     const engine::Material* m = settings.skybox.get();
     Program& p = sky_;
     glUseProgram(p.id);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -569,7 +643,7 @@ void GlRenderer::drawSky(const engine::Camera& camera, const Lights& lights, con
     ++stats_.drawCalls;
     ++stats_.triangles;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
 }
 
 bool GlRenderer::renderShadows(const engine::Camera& camera, const Lights& lights, const View& cameraView, glm::mat4& shadowMatrix) {
@@ -607,9 +681,10 @@ bool GlRenderer::renderShadows(const engine::Camera& camera, const Lights& light
             // The ground takes shadows but casts none of its own (its hills face the sun anyway).
             if (part.shape.kind() == engine::Shape::Kind::Heightfield) continue;
             if (isTransparent(slotMaterial(*renderer, part.materialSlot))) continue;
-            drawPart(*renderer, part, nullptr, depth_, cameraView);  // as detailed as the camera sees it
+            queuePart(*renderer, part, nullptr, cameraView);  // as detailed as the camera sees it
         }
     }
+    flush(Pass::Depth, true);
     glCullFace(GL_BACK);
     return true;
 }

@@ -15,9 +15,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "engine/physics/geometry.h"
@@ -47,6 +49,7 @@ public:
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int instances = 0;  // copies drawn: one draw call draws one or more
         std::int64_t triangles = 0;
     };
 
@@ -69,6 +72,7 @@ private:
     struct Program {
         GLuint id = 0;
         std::map<std::string, GLint, std::less<>> uniforms;
+        const engine::Material* material = nullptr;  // the material whose uniforms are set now
         GLint at(const char* name);
     };
     using Gpu = GpuMesh;
@@ -94,6 +98,30 @@ private:
         const engine::Light* sun = nullptr;
         std::vector<const engine::Light*> points;
     };
+    // What the vertex shaders read per instance.
+    struct Instance {
+        glm::mat4 model;
+        glm::mat3 normal;
+    };
+    // Draws with equal keys differ only in where they stand.
+    struct DrawKey {
+        const Gpu* gpu = nullptr;
+        std::uint32_t first = 0;
+        GLsizei count = 0;
+        const engine::Material* material = nullptr;
+        bool operator==(const DrawKey&) const = default;
+    };
+    struct DrawKeyHash {
+        std::size_t operator()(const DrawKey& k) const;
+    };
+    struct Draw {
+        const Gpu* gpu = nullptr;
+        GLsizei count = 0;
+        std::uint32_t first = 0;
+        const engine::Material* material = nullptr;
+        glm::mat4 model;
+        DrawKey key() const { return {gpu, first, count, material}; }
+    };
     struct View {
         glm::mat4 viewProjection;
         glm::vec3 eye;
@@ -104,13 +132,19 @@ private:
     void drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, int width, int height);
     void drawSky(const engine::Camera& camera, const Lights& lights, const glm::mat4& viewProjection);
     bool renderShadows(const engine::Camera& camera, const Lights& lights, const View& cameraView, glm::mat4& shadowMatrix);
-    void drawRenderer(const engine::Renderer& renderer, Program& program, const View& view, bool transparent);
-    void drawPart(const engine::Renderer& renderer, const engine::MeshPart& part, const engine::Material* material,
-                  Program& program, const View& view);
+    // Drawing goes through a queue: the passes queue what they see, then flush draws it, copies of
+    // one mesh with one material together in a single instanced draw.
+    void queueRenderer(const engine::Renderer& renderer, const View& view, bool transparent);
+    void queuePart(const engine::Renderer& renderer, const engine::MeshPart& part, const engine::Material* material, const View& view);
+    // Draws the queue in `pass` and empties it. `regroup` gathers equal draws from all over the
+    // queue, each group where its first draw stood (for opaque and depth-only passes, where order only
+    // saves shading); without it only neighbours are joined, so the order is kept exactly.
+    enum class Pass { Surface, Picture, Depth };
+    void flush(Pass pass, bool regroup);
     // Blended, without depth writes, with the picture program: transparent materials and sprites.
     void beginSeeThrough(const View& view);
     void drawSprites(const engine::Camera& camera, const View& view, float aspect);
-    void setSurfaceUniforms(const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix);
+    void setSurfaceUniforms(Program& program, const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix);
     void setMaterial(Program& program, const engine::Material* material, bool picture);
     void blit(const engine::RenderTexture& source, engine::RenderTexture& destination, const engine::Material* material, int pass);
     void copyInto(GLuint sourceTexture, GLuint fbo, int x, int y, int width, int height);
@@ -118,7 +152,12 @@ private:
     // then drawn once its uniforms are set.
     void imagePass(GLuint sourceTexture, GLuint fbo, int x, int y, int width, int height, int pass);
     void finishImagePass();
-    void draw(const Gpu& gpu, GLsizei count, std::uint32_t first = 0);
+    // `instances` copies of a mesh's indices [first, first + count) placed by the instance data
+    // from `firstInstance` on.
+    void draw(const Gpu& gpu, GLsizei count, std::uint32_t first, std::size_t firstInstance, GLsizei instances);
+    // One copy of a whole mesh at `model`.
+    void drawOne(const Gpu& gpu, const glm::mat4& model);
+    void uploadInstances();
 
     Target& targetFor(const engine::RenderTexture& texture);
     const Gpu& primitive(engine::PrimitiveType type, float capsuleHeight, int segments);
@@ -128,7 +167,9 @@ private:
     static void releaseTarget(const Target& target);
     Lights findLights(const engine::Camera& camera) const;
 
-    Program surface_, picture_, depth_, sky_, image_;
+    static constexpr int kSurfaceModes = 4;  // standard, terrain, water, unlit
+    Program surfaces_[kSurfaceModes];
+    Program picture_, depth_, sky_, image_;
     GLuint emptyVao_ = 0;
     GLuint white_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
@@ -141,7 +182,12 @@ private:
     std::set<std::string> unknownEffects_;  // image-effect shaders logged once as not drawn
     std::vector<engine::Renderer*> visible_;
     std::vector<std::pair<float, const engine::Renderer*>> order_;
-    const engine::Material* lastMaterial_ = nullptr;  // the surface program's material now set
+    std::vector<Draw> draws_;           // the queue
+    std::vector<Instance> instances_;   // its instance data, in drawing order
+    std::unordered_map<DrawKey, std::size_t, DrawKeyHash> groups_;  // flush's working space
+    std::vector<std::size_t> groupOf_, groupStart_;
+    std::vector<Draw> regrouped_;
+    GLuint instanceBuffer_ = 0;
     std::uint64_t frame_ = 0;
     float time_ = 0.0f;
     Stats stats_;

@@ -9,8 +9,8 @@ inline constexpr const char* kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 3) in mat4 aModel;         // per instance: where this copy stands
+layout(location = 7) in mat3 aNormalMatrix;  // per instance: how its normals turn
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
@@ -18,22 +18,23 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(uNormalMatrix * aNormal);
+    vNormal = normalize(aNormalMatrix * aNormal);
     vUv = aUv;
     vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
-inline constexpr const char* kSurfaceFragment = R"(#version 330 core
+// Built once per surface mode: the source follows a "#version" line and a "#define MODE n" line
+// (0 standard, 1 terrain, 2 water, 3 unlit), so each program shades only its own mode.
+inline constexpr const char* kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 out vec4 outColor;
-uniform int uMode;
 uniform vec4 uColor;
 uniform vec3 uAmbient;
 uniform int uSunOn;
@@ -113,9 +114,10 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 color;
     float alpha = uColor.a;
-    if (uMode == 1) {
-        color = light(n, terrainColor(n) * uColor.rgb, 0.0);
-    } else if (uMode == 2) {
+#if MODE == 1
+    color = light(n, terrainColor(n) * uColor.rgb, 0.0);
+#elif MODE == 2
+    {
         vec3 wn = n;
         if (uWaveScale > 0.0) {
             vec2 p = vWorld.xz * 0.15;
@@ -125,11 +127,12 @@ void main() {
         float facing = clamp(dot(normalize(uCameraPosition - vWorld), wn), 0.0, 1.0);
         vec3 albedo = mix(uDeepColor, uColor.rgb, facing);
         color = light(wn, albedo, uWaveScale > 0.0 ? 90.0 : 0.0);
-    } else if (uMode == 3) {
-        color = uColor.rgb;
-    } else {
-        color = light(n, uColor.rgb, 0.0);
     }
+#elif MODE == 3
+    color = uColor.rgb;
+#else
+    color = light(n, uColor.rgb, 0.0);
+#endif
     if (uFogOn != 0) {
         float f = clamp((length(uCameraPosition - vWorld) - uFogStart) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
         color = mix(color, uFogColor, f);
@@ -158,9 +161,9 @@ void main() {
 // Depth only, for the sun's shadow map.
 inline constexpr const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;  // per instance
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
@@ -173,6 +176,17 @@ void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vUv = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// The sky's triangle: the fullscreen one at the far plane, so that it is shaded only where nothing
+// nearer was drawn.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -7,11 +7,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 #include <memory>
 #include <string>
+
+#include <glm/trigonometric.hpp>
 
 #include "content/body.h"
 #include "content/player_prefab.h"
@@ -147,7 +150,7 @@ TEST_F(RendererTest, TheIslandWithASpawnedCharacterShowsSkyGroundAndTheCharacter
     EXPECT_TRUE(leads(image, kWidth / 2, 5, 'b', 20)) << "sky above";
     EXPECT_TRUE(leads(image, kWidth / 2, kHeight - 5, 'g')) << "grass below";
     EXPECT_TRUE(leads(image, kWidth / 2, kHeight / 2 + 5, 'r')) << "the character's top in the middle";
-    EXPECT_GT(window->renderer().stats().drawCalls, 10);
+    EXPECT_GT(window->renderer().stats().instances, 10);
     EXPECT_GT(window->renderer().stats().triangles, 1000);
 
     // Turned away, the character is culled and ground fills the lower half.
@@ -186,6 +189,46 @@ TEST_F(RendererTest, CamerasComposeByDepthClearFlagsAndViewports) {
     EXPECT_TRUE(near(frame(), 5, 5, {0, 255, 0}));
     item.clearFlags = engine::CameraClearFlags::Nothing;
     EXPECT_TRUE(near(frame(), 5, 5, {0, 0, 255}));
+}
+
+TEST_F(RendererTest, CopiesOfAShapeShareADrawAndEachStandsWhereItsObjectIs) {
+    engine::Camera& eye = camera("Eye", {0.0f, 0.0f, -10.0f});
+    eye.clearFlags = engine::CameraClearFlags::SolidColor;
+    eye.backgroundColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    // A row of boxes, red and green in turn: near to far the materials alternate, so only
+    // gathering the copies from all over the frame makes two draws of them.
+    std::shared_ptr<engine::Material> colours[2] = {std::make_shared<engine::Material>("red", engine::shaders::kUnlit),
+                                                    std::make_shared<engine::Material>("green", engine::shaders::kUnlit)};
+    colours[0]->setColor({1.0f, 0.0f, 0.0f, 1.0f});
+    colours[1]->setColor({0.0f, 1.0f, 0.0f, 1.0f});
+    auto box = std::make_shared<const engine::RenderMesh>("box", engine::Shape::box({0.5f, 0.5f, 0.5f}));
+    std::vector<engine::GameObject*> boxes;
+    for (int i = 0; i < 8; ++i) {
+        engine::GameObject& object = device.world().createObject("Box" + std::to_string(i));
+        object.transform().setPosition({-3.5f + static_cast<float>(i), 0.0f, 0.0f});
+        auto& renderer = object.addComponent<engine::Renderer>();
+        renderer.setMesh(box);
+        renderer.setSharedMaterial(colours[i % 2]);
+        boxes.push_back(&object);
+    }
+    // Where world x at the boxes' depth lands on the picture.
+    const float halfWidth = 10.0f * std::tan(glm::radians(eye.fieldOfView) * 0.5f) * static_cast<float>(kWidth) / kHeight;
+    const auto column = [&](float x) { return static_cast<int>(std::lround((0.5f + 0.5f * x / halfWidth) * kWidth)); };
+
+    const Image& image = frame();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(near(image, column(-3.5f + static_cast<float>(i)), kHeight / 2, i % 2 ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << "box " << i;
+    EXPECT_TRUE(near(image, column(-3.0f), kHeight / 2, {0, 0, 255})) << "between two boxes";
+    EXPECT_EQ(window->renderer().stats().drawCalls, 2);
+    EXPECT_EQ(window->renderer().stats().instances, 8);
+
+    // Copies follow their objects from frame to frame; a switched-off one is not drawn.
+    boxes[0]->transform().setPosition({-3.0f, 0.0f, 0.0f});
+    boxes[7]->setActive(false);
+    const Image& next = frame();
+    EXPECT_TRUE(near(next, column(-3.0f), kHeight / 2, {255, 0, 0})) << "the moved box";
+    EXPECT_TRUE(near(next, column(3.5f), kHeight / 2, {0, 0, 255})) << "the switched-off box";
+    EXPECT_EQ(window->renderer().stats().instances, 7);
 }
 
 TEST_F(RendererTest, ARenderTargetCamerasImageReachesATextureShownInTheWorld) {

@@ -102,7 +102,7 @@ TEST(TownView, EachTownShowsItsBuildingsFromTheStreet) {
         ASSERT_EQ(image.width, kWidth);
         EXPECT_TRUE(leads(image, kWidth / 2, kHeight / 2, 'r')) << b.name << "'s wall in the middle";
         EXPECT_TRUE(leads(image, kWidth / 2, 3, 'b', 20)) << "sky above " << b.name;
-        EXPECT_GT(window->renderer().stats().drawCalls, 50);
+        EXPECT_GT(window->renderer().stats().instances, 50);
         if (const char* shots = std::getenv("KORVALIS_TOWN_SHOTS"))  // a folder to keep the pictures in
             writePng(image, std::filesystem::path(shots) / (town.name + ".png"), error);
         walls->setColor(before);
