@@ -2,11 +2,14 @@
 // RPC argument lists and save-file members.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,7 +18,39 @@
 namespace engine {
 
 class Value;
-using ObjectArray = std::vector<Value>;        // elements are each none or one value
+
+namespace detail {
+// Storage for object arrays. Records are many small arrays built and dropped together (a world of
+// ten players is about 500 of them, the RPCs of every frame some more), and a block handed back is
+// kept in a per-thread cache of its size, so that the next array of that size costs a pop from a
+// list instead of the general allocator's work. Blocks over 1 KiB, and blocks beyond what a
+// thread keeps (256 KiB), go to the general allocator.
+void* allocateArray(std::size_t bytes);
+void freeArray(void* block, std::size_t bytes) noexcept;
+}  // namespace detail
+
+// The allocator of object arrays: stateless, so that arrays move and swap as with the standard one.
+template <typename T>
+struct ArrayAllocator {
+    using value_type = T;
+    ArrayAllocator() = default;
+    template <typename U>
+    ArrayAllocator(const ArrayAllocator<U>&) noexcept {}  // NOLINT: rebinding
+
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (n > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(detail::allocateArray(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { detail::freeArray(p, n * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const ArrayAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using ObjectArray = std::vector<Value, ArrayAllocator<Value>>;  // elements are each none or one value
 using IntArray = std::vector<std::int32_t>;
 using StringArray = std::vector<std::string>;
 
@@ -35,8 +70,8 @@ public:
     Value() = default;
     Value(std::nullptr_t) {}                                      // NOLINT: none
     Value(std::string v) : data_(std::move(v)) {}                 // NOLINT
-    Value(std::string_view v) : data_(std::string(v)) {}          // NOLINT
-    Value(const char* v) : data_(std::string(v)) {}               // NOLINT: not a bool
+    Value(std::string_view v) : data_(std::in_place_type<std::string>, v) {}  // NOLINT
+    Value(const char* v) : data_(std::in_place_type<std::string>, v) {}       // NOLINT: not a bool
     Value(std::int32_t v) : data_(v) {}                           // NOLINT
     Value(std::uint8_t v) : data_(v) {}                           // NOLINT
     Value(bool v) : data_(v) {}                                   // NOLINT
@@ -45,6 +80,9 @@ public:
     Value(ObjectArray v) : data_(std::move(v)) {}                 // NOLINT
     Value(IntArray v) : data_(std::move(v)) {}                    // NOLINT
     Value(StringArray v) : data_(std::move(v)) {}                 // NOLINT
+    // The kind's value built in place, as in std::variant: Value(std::in_place_type<ObjectArray>).
+    template <typename T, typename... Args>
+    explicit Value(std::in_place_type_t<T> kind, Args&&... args) : data_(kind, std::forward<Args>(args)...) {}
     // Kinds the game has no room for must be converted on purpose.
     Value(double) = delete;
     Value(std::int64_t) = delete;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -49,6 +52,43 @@ TEST(Value, WrongKindAccessIsAnErrorNotACrash) {
     EXPECT_EQ(v.getIf<float>(), nullptr);
     EXPECT_THROW((void)v.get<std::string>(), ValueTypeError);
     EXPECT_EQ(v.get<std::int32_t>(), 3);
+}
+
+// Object arrays take their storage from a per-thread cache of freed blocks. Arrays of every size
+// (below, at and above the cached sizes) are built, half of them dropped and built again from the
+// freed blocks, some dropped on another thread, and every element is still what it was set to.
+TEST(Value, ArraysKeepTheirElementsWhileTheirStorageIsReused) {
+    const auto arrayOf = [](std::size_t size, std::int32_t tag) {
+        ObjectArray a;
+        for (std::size_t i = 0; i < size; ++i) a.emplace_back(tag * 1000 + static_cast<std::int32_t>(i));
+        return a;
+    };
+    const auto intact = [](const ObjectArray& a, std::size_t size, std::int32_t tag) {
+        if (a.size() != size) return false;
+        for (std::size_t i = 0; i < size; ++i)
+            if (a[i] != Value(tag * 1000 + static_cast<std::int32_t>(i))) return false;
+        return true;
+    };
+    constexpr std::size_t sizes = 40;  // up to 1,600 bytes of elements
+    std::vector<ObjectArray> arrays;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t n = 0; n < sizes; ++n) arrays.push_back(arrayOf(n, static_cast<std::int32_t>(n)));
+    }
+    for (std::size_t i = 0; i < arrays.size(); i += 2) arrays[i] = ObjectArray();
+    std::vector<ObjectArray> elsewhere;
+    for (std::size_t i = 0; i < arrays.size(); i += 2) {
+        const std::size_t n = i % sizes;
+        arrays[i] = arrayOf(n, static_cast<std::int32_t>(n));
+        elsewhere.push_back(arrayOf(n, -1));
+    }
+    std::thread([dropped = std::move(elsewhere), &arrayOf]() mutable {
+        dropped.clear();
+        for (std::size_t n = 0; n < sizes; ++n) dropped.push_back(arrayOf(n, 7));
+    }).join();
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        const std::size_t n = i % sizes;
+        EXPECT_TRUE(intact(arrays[i], n, static_cast<std::int32_t>(n))) << "array " << i;
+    }
 }
 
 }  // namespace

@@ -569,9 +569,7 @@ private:
         }
         const TypeInfo& element = doc_.elementTypeOf(o);
         if (element.binaryType == BinaryType::Object) {
-            // Copying an empty array value costs less than moving a fresh one in and destroying it.
-            static const engine::Value emptyArray = engine::ObjectArray();
-            objectArray(s.object, depth + 1, *out.emplace_back(emptyArray).getIf<engine::ObjectArray>());
+            objectArray(s.object, depth + 1, *out.emplace_back(std::in_place_type<engine::ObjectArray>).getIf<engine::ObjectArray>());
         } else if (element.binaryType == BinaryType::String) {
             out.emplace_back(stringArray(o));
         } else if (element.binaryType == BinaryType::Primitive && element.primitive == PrimitiveType::Int32) {
