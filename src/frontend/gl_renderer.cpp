@@ -162,7 +162,7 @@ GlRenderer::GlRenderer() {
         surfaces_[mode].id = link(glsl::kSurfaceVertex, {"#version 330 core\n", kModes[mode], glsl::kSurfaceFragment});
     picture_.id = link(glsl::kSurfaceVertex, {glsl::kPictureFragment});
     depth_.id = link(glsl::kDepthVertex, {glsl::kDepthFragment});
-    sky_.id = link(glsl::kSkyVertex, {glsl::kSkyFragment});
+    sky_.id = link(glsl::kFullscreenVertex, {glsl::kSkyFragment});
     image_.id = link(glsl::kFullscreenVertex, {glsl::kImageFragment});
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -623,6 +623,7 @@ void GlRenderer::drawSky(const engine::Camera& camera, const Lights& lights, con
     glDepthMask(GL_FALSE);
     // Directions only: the sky does not move with the camera.
     glm::mat4 rotationOnly = viewProjection * glm::translate(glm::mat4(1.0f), camera.transform().position());
+    glUniform1f(p.at("uDepth"), 1.0f);  // at the far plane: shaded only where nothing nearer was drawn
     glUniformMatrix4fv(p.at("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(glm::inverse(rotationOnly)));
     glUniform3fv(p.at("uSkyTint"), 1, glm::value_ptr(colorOr(m, "_SkyTint", glm::vec3(0.5f))));
     glUniform3fv(p.at("uGroundColor"), 1, glm::value_ptr(colorOr(m, "_GroundColor", {0.37f, 0.35f, 0.34f})));

@@ -172,21 +172,11 @@ void main() {}
 // A triangle that covers the viewport, with the direction each pixel looks in.
 inline constexpr const char* kFullscreenVertex = R"(#version 330 core
 out vec2 vUv;
+uniform float uDepth;  // 0 for image passes; the sky sets 1, the far plane
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// The sky's triangle: the fullscreen one at the far plane, so that it is shaded only where nothing
-// nearer was drawn.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vUv;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, uDepth, 1.0);
 }
 )";
 
