@@ -2,6 +2,8 @@
 #include "content/zombie_prefabs.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "content/body.h"
 #include "content/layers.h"
@@ -11,10 +13,12 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/colliders.h"
 #include "engine/prefabs.h"
 #include "engine/render/renderers.h"
+#include "engine/transform.h"
 #include "engine/ui/graphic.h"
 #include "engine/world.h"
 #include "net/network_view.h"
@@ -183,15 +187,46 @@ void buildTallZombie(engine::GameObject& root) {
     z.takeDamageState = &search;
 }
 
-void buildZone(engine::World& world, std::int32_t number, const char* prefab, glm::vec3 at, std::int32_t slots) {
+// The kinds of zone: which zombie each makes and what its zombies may wear.
+std::shared_ptr<const ZombieZone> zoneKind(const char* prefab) {
+    auto kind = std::make_shared<ZombieZone>();
+    kind->zombiePrefab = prefab;
+    for (const char* attire : kAttires) kind->zombieAttires.push_back(sharedMaterial(attire));
+    return kind;
+}
+
+// What a zone at an anchor holds, by the anchor's name within its town.
+struct ZoneTuning {
+    const char* anchor;  // the start of the anchor's own name
+    const char* prefab;
+    std::int32_t slots;
+    float spawnChance;  // percent
+};
+
+// Streets hold the most; each town's seventh edge place keeps a tall zombie or two.
+constexpr ZoneTuning kZoneTunings[] = {
+    {"Street", kRegularZombiePrefab, 8, 60.0f},
+    {"Edge7", kTallZombiePrefab, 2, 75.0f},
+    {"Edge", kRegularZombiePrefab, 6, 50.0f},
+    {"Road", kRegularZombiePrefab, 5, 50.0f},
+};
+
+const ZoneTuning& tuningFor(std::string_view anchorName) {
+    const std::size_t dot = anchorName.rfind('.');
+    const std::string_view own = dot == std::string_view::npos ? anchorName : anchorName.substr(dot + 1);
+    for (const ZoneTuning& t : kZoneTunings)
+        if (own.starts_with(t.anchor)) return t;
+    return kZoneTunings[0];
+}
+
+void buildZone(engine::World& world, std::int32_t number, std::shared_ptr<const ZombieZone> kind, glm::vec3 at,
+               std::int32_t slots, float spawnChance) {
     engine::GameObject& object = world.createObject("ZombieZone_" + std::to_string(number));
     object.transform().setPosition(at);
     object.addComponent<net::NetworkView>().setViewId(kFirstZoneView + number);
     auto& zone = object.addComponent<zombieSpawnZone>();
     zone.maxZombies = slots;
-    auto kind = std::make_shared<ZombieZone>();
-    kind->zombiePrefab = prefab;
-    for (const char* attire : kAttires) kind->zombieAttires.push_back(sharedMaterial(attire));
+    zone.spawnChance = spawnChance;
     zone.zone = std::move(kind);
 }
 
@@ -203,8 +238,27 @@ void registerZombiePrefabs(engine::Prefabs& prefabs) {
 }
 
 void buildZombieZones(engine::World& world) {
-    buildZone(world, 0, kRegularZombiePrefab, {0.0f, 0.0f, 0.0f}, 10);
-    buildZone(world, 1, kTallZombiePrefab, {0.0f, 0.0f, 0.0f}, 2);
+    const auto regular = zoneKind(kRegularZombiePrefab);
+    const auto tall = zoneKind(kTallZombiePrefab);
+    engine::GameObject* anchors = world.find("Anchors");
+    engine::Transform* places = anchors ? anchors->transform().find("Zombies") : nullptr;
+    std::int32_t number = 0;
+    if (places && places->childCount() > 0) {
+        for (const engine::Transform* place : places->children()) {
+            if (number >= static_cast<std::int32_t>(ZombieZonesManager::kMaxZones)) {
+                engine::logError("More zombie anchors than zones can be numbered; the rest are left empty");
+                break;
+            }
+            const ZoneTuning& t = tuningFor(place->gameObject().name());
+            buildZone(world, number++, t.prefab == kTallZombiePrefab ? tall : regular, place->position(), t.slots,
+                      t.spawnChance);
+        }
+    } else {
+        // A bare island has no places for zombies: two zones wait at its middle and fill nothing
+        // by themselves.
+        buildZone(world, 0, regular, glm::vec3(0.0f), 10, 0.0f);
+        buildZone(world, 1, tall, glm::vec3(0.0f), 2, 0.0f);
+    }
     world.createObject("ZombieZonesManager").addComponent<ZombieZonesManager>();
 }
 

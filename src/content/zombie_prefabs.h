@@ -14,8 +14,9 @@ inline constexpr const char* kTallZombiePrefab = "pref_tallZombie";
 
 // Registers both zombie prefabs; every device registers them alike.
 void registerZombiePrefabs(engine::Prefabs& prefabs);
-// The scene's zones, in the order every device numbers them (0: regular zombies, 1: tall ones),
-// then their manager.
+// The scene's zones at the island's zombie anchors ("Anchors/Zombies"), in the order every device
+// numbers them, then their manager. A scene without those anchors gets two empty zones at the
+// middle (0: regular zombies, 1: tall ones) that fill nothing by themselves.
 void buildZombieZones(engine::World& world);
 
 }  // namespace content

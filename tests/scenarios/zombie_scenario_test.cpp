@@ -178,10 +178,13 @@ TEST_F(ZombieRoomTest, TheMastersBadSlotsZonesAndAttiresAreLoggedAndIgnored) {
     send("setIndexRpc", ints(1, 0, 99), id);   // no such attire
     send("setIndexRpc", ints(-1, 0, 0), id);
     send("killZombieRpc", {engine::Value(std::uint8_t{200}), engine::Value(std::uint8_t{0})}, kZoneView);
+    send("setIndexRpc", {engine::Value(std::uint8_t{2})}, kZoneView);  // the scene has two zones
     pump();
 
     const std::vector<std::string> logged = a.takeErrors();
-    EXPECT_EQ(logged.size(), 5u);
+    EXPECT_EQ(logged.size(), 6u);
+    EXPECT_TRUE(anyContains(logged, "Refused zone number 2 for a scene with 2 zones"));
+    EXPECT_EQ(a.run([] { return ZombieZonesManager::instance->get()->zoneAt(kRegularZone)->zoneIndex; }), kRegularZone);
     EXPECT_TRUE(anyContains(logged, "invalid zone, restart the world"));
     EXPECT_TRUE(anyContains(logged, "Zombie attire 99"));
     EXPECT_TRUE(anyContains(logged, "Refused a kill for slot 200"));
