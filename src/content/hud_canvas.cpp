@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/players_menu.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/audio/audio.h"
@@ -290,6 +291,7 @@ HudControls buildHudCanvas(engine::World& world) {
     engine::GameObject& menu = panel(hud, "GameMenu");
     controls.save = menuButton(menu, "SaveButton", {-150.0f, -400.0f}, "Save");
     controls.leave = menuButton(menu, "LeaveButton", {-150.0f, -500.0f}, "Leave server");
+    buildPlayersMenu(hud, menu);
     buildItemDrag(hud, canvas);
     controls.spawn = buildScreens(world, hud, canvas);
     return controls;

@@ -110,6 +110,7 @@ struct Controls {
     engine::Image* statusImg = nullptr;
     engine::Text* statusText = nullptr;
     engine::Text* connectionProblem = nullptr;
+    engine::Text* returnReason = nullptr;
     engine::GameObject* noConnectionOverlay = nullptr;
     engine::Button* playOnline = nullptr;
     engine::Button* players3 = nullptr;
@@ -171,6 +172,8 @@ void buildMainScreen(engine::GameObject& menus, Controls& c) {
     c.connectionProblem =
         &label(element(main, "ConnectionProblemArea", {0.5f, 0.0f}, {0.0f, 100.0f}, {1400.0f, 120.0f}),
                "ConnectionProblem", "");
+    c.returnReason = &label(element(main, "ReturnReasonArea", {0.5f, 0.0f}, {0.0f, 220.0f}, {1400.0f, 80.0f}),
+                            "ReturnReason", "");
 
     engine::GameObject& area = element(main, "CharacterTouchArea", {0.5f, 0.5f}, {}, {});
     c.characterArea = area.getComponent<engine::RectTransform>();
@@ -367,6 +370,7 @@ void buildManagers(engine::World& world, engine::GameObject& menus, BlackBackgro
     launcher.loadingText = c.loadingText;
     launcher.loadingPercent = c.loadingPercent;
     launcher.connectionProblemText = c.connectionProblem;
+    launcher.returnReasonText = c.returnReason;
 
     auto& worlds = managers.addComponent<WorldsManager>();
     worlds.serverNameInput = c.serverName;

@@ -9,6 +9,7 @@
 #include "content/loot.h"
 #include "content/main_menu.h"
 #include "content/player_prefab.h"
+#include "content/players_menu.h"
 #include "content/terrain/island.h"
 #include "content/zombie_prefabs.h"
 #include "data/game_settings.h"
@@ -34,6 +35,7 @@ void registerScenes(engine::Device& device, const SceneOptions& options) {
     device.scenes().add("MainMenu", buildMainMenu);
     registerPlayerPrefabs(device.prefabs());
     registerHudPrefabs(device.prefabs());
+    registerPlayersMenuPrefabs(device.prefabs());
     registerInventoryPrefabs(device.prefabs());
     registerMenuPrefabs(device.prefabs());
     registerZombiePrefabs(device.prefabs());

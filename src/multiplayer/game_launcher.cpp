@@ -2,6 +2,7 @@
 #include "multiplayer/game_launcher.h"
 
 #include <cctype>
+#include <utility>
 #include <climits>
 #include <cmath>
 
@@ -19,6 +20,7 @@
 #include "engine/utf8.h"
 #include "multiplayer/menu_manager.h"
 #include "multiplayer/menu_options.h"
+#include "multiplayer/server_manager.h"
 #include "multiplayer/worlds_manager.h"
 #include "net/client.h"
 
@@ -99,6 +101,10 @@ void GameLauncher::start() {
         c.connectUsingSettings();
     }
     if (menu) menu->setMenuActive("MainScreen");
+    // Why the player is back from a room, shown until the menu is next loaded.
+    std::string& reason = ServerManager::returnReason;
+    if (returnReasonText) returnReasonText->setText(engine::escapeRichText(reason));
+    reason.clear();
 }
 
 void GameLauncher::LoadUsername() {
@@ -236,8 +242,8 @@ void GameLauncher::CreateRoom(const std::string& name) {
     options.isVisible = !(privateServerToggle && privateServerToggle->isOn());
     options.maxPlayers = static_cast<std::uint8_t>(*maxPlayersHandler::maxPlayersSelected);
     if (menu) menu->displayFeedbackText("creating server...");
-    client().createRoom(name, options);
-    if (maxPlayersHandler* limit = maxPlayersHandler::instance->get()) limit->ResetHandler();
+    // The player limit (and the 10-player perk) is spent only once the room exists.
+    creatingRoom_ = client().createRoom(name, options);
 }
 
 void GameLauncher::_joinServer() {
@@ -254,6 +260,8 @@ void GameLauncher::_joinServer() {
 
 void GameLauncher::onJoinedRoom() {
     net::Client& c = client();
+    if (std::exchange(creatingRoom_, false))
+        if (maxPlayersHandler* limit = maxPlayersHandler::instance->get()) limit->ResetHandler();
     const net::Room* room = c.currentRoom();
     const engine::Value* v = room ? room->property("v") : nullptr;
     const std::string& mine = engine::Application::version();
@@ -282,6 +290,7 @@ void GameLauncher::onJoinedRoom() {
 }
 
 void GameLauncher::onCreateRoomFailed(const std::string& message) {
+    creatingRoom_ = false;
     if (!menu) return;
     menu->displayFeedbackText("Couldn't create the room... " + engine::escapeRichText(message));
     // A single-player room fails on the single-player screen, where the player chose the world.

@@ -52,6 +52,8 @@ public:
     // Why the room service cannot be reached (empty while all is well); the single player needs
     // none of it.
     engine::Ref<engine::Text> connectionProblemText;
+    // Why the player came back from a room (ServerManager::returnReason), on the main screen.
+    engine::Ref<engine::Text> returnReasonText;
 
     void SetOnlineMode(bool online);
     // Hosts a room of that name: online on the room service, in single player on this device once
@@ -87,6 +89,7 @@ private:
     void onJoinRoomFailed(const std::string& message);
 
     std::optional<std::string> pendingOfflineRoom_;
+    bool creatingRoom_ = false;  // a room of this device's is being created
 };
 
 // Shows the game's version on its label.

@@ -641,8 +641,9 @@ void Client::sendRpc(NetworkView& v, std::string_view method, RpcTarget target, 
     toServer::Rpc message;
     message.body = {v.viewId_, std::string(method), target, target == RpcTarget::Player ? targetActor : 0,
                     replaceBuffered && isBuffered(target), std::move(args)};
-    // Sent before it runs here, so calls the handler makes in turn reach the others after it.
-    if (!offline_ && !toSelfOnly) sendMessage(message);
+    // Sent before it runs here, so calls the handler makes in turn reach the others after it. Once
+    // this player's leave request is on its way the service no longer takes its calls.
+    if (!offline_ && !toSelfOnly && state_ == ClientState::Joined) sendMessage(message);
     if (runHere) dispatchRpc(v, message.body.method, message.body.args, localActor_);
 }
 
@@ -721,7 +722,7 @@ engine::GameObject* Client::instantiateAs(const std::string& prefab, glm::vec3 p
     toServer::Instantiate message;
     message.body = {viewId, prefab, Pose{position, rotation}, roomObject};
     return spawn(prefab, message.body.pose, viewId, roomObject ? 0 : localActor_, [&] {
-        if (!offline_) sendMessage(message);
+        if (!offline_ && state_ == ClientState::Joined) sendMessage(message);
     });
 }
 
@@ -751,10 +752,12 @@ bool Client::destroy(engine::GameObject& object) {
 // ---- Replication ------------------------------------------------------------------------------
 
 void Client::queueReplication(ViewState state) {
-    if (room_ && !offline_) replication_.push_back(std::move(state));
+    // Once a leave request is on its way the service no longer counts this player in the room.
+    if (room_ && !offline_ && state_ == ClientState::Joined) replication_.push_back(std::move(state));
 }
 
 void Client::sendQueuedReplication() {
+    if (state_ != ClientState::Joined) replication_.clear();
     if (replication_.empty()) return;
     toServer::Replicate message;
     for (std::size_t at = 0; at < replication_.size(); at += kMaxReplicatedViews) {

@@ -31,6 +31,12 @@ namespace {
 
 std::string describe(const net::Player& player) { return "player " + std::to_string(player.actorNumber); }
 
+// A reason from the host, shown as plain text and only as much as a notification holds.
+std::string shownReason(const std::string& reason) {
+    constexpr std::size_t kMaxReason = 200;
+    return engine::escapeRichText(std::string(engine::utf8::cut(reason, kMaxReason)));
+}
+
 // A required part of the spawn; its absence is an error of the spawn.
 template <class T>
 T& require(T* part, const char* what) {
@@ -44,6 +50,7 @@ SaveLoadManager::SaveLoadManager() {
     registerRpc("sendPlayerData", &SaveLoadManager::sendPlayerDataRpc);
     registerRpc("sendPlayerData", &SaveLoadManager::collectPlayerDataRpc);
     registerRpc("receivePlayerData", &SaveLoadManager::receivePlayerData);
+    registerRpc("receivePlayerDataRefusal", &SaveLoadManager::receivePlayerDataRefusal);
     registerRpc("saveDataForPlayer", &SaveLoadManager::saveDataForPlayer);
     registerRpc("receiveSaveConfirmation", &SaveLoadManager::receiveSaveConfirmation);
     registerRpc("receiveSaveRefusal", &SaveLoadManager::receiveSaveRefusal);
@@ -101,6 +108,12 @@ engine::Status SaveLoadManager::loadServerData() {
 
 void SaveLoadManager::loadPlayerData() {
     if (!isHost()) return requestPlayerData();
+    // The host's own name is bound like a visitor's: a character a visitor's device owns is not the
+    // host's to take.
+    net::Player self;
+    self.nickName = _playerId;
+    self.isLocal = true;
+    if (!mayClaim(self, _playerId, deviceKey())) return;
     if (PlayerProfile* own = getOrCreateProfile(_playerId)) {
         PlayerProfile::current(std::make_shared<PlayerProfile>(*own));
         profileReady_ = true;
@@ -108,7 +121,8 @@ void SaveLoadManager::loadPlayerData() {
 }
 
 void SaveLoadManager::requestPlayerData() {
-    if (view()) view()->rpc("sendPlayerData", net::RpcTarget::MasterClient, {engine::Value(_playerId)});
+    if (view())
+        view()->rpc("sendPlayerData", net::RpcTarget::MasterClient, {engine::Value(_playerId), engine::Value(deviceKey())});
 }
 
 PlayerProfile* SaveLoadManager::getOrCreateProfile(const std::string& playerId) {
@@ -255,8 +269,8 @@ void SaveLoadManager::collectData() {
 void SaveLoadManager::savePlayerData() {
     if (!profileReady_) return engine::logInfo("No profile to save yet");
     collectData();
-    if (isHost()) _updatePlayerData(PlayerProfile::current());
-    else sendSaveRequest();
+    if (!isHost()) return sendSaveRequest();
+    if (!_updatePlayerData(PlayerProfile::current())) saveNotDone("the world could not be written");
 }
 
 void SaveLoadManager::sendSaveRequest() {
@@ -271,6 +285,7 @@ void SaveLoadManager::saveNotDone(const std::string& reason) {
     engine::logWarning("The save was not done: " + reason);
     if (PlayerNotifications* notifications = PlayerNotifications::instance->get())
         notifications->AddNotification("Not saved: " + reason);
+    onSaveRefused.raise(reason);
 }
 
 bool SaveLoadManager::_updatePlayerData(const PlayerProfile& profile) {
@@ -297,6 +312,43 @@ void SaveLoadManager::requestDataFromPlayers() {
 }
 
 // ---- Calls --------------------------------------------------------------------------------------
+
+std::vector<std::int32_t> SaveLoadManager::boundPlayers() const {
+    std::vector<std::int32_t> players;
+    for (const auto& [actor, id] : boundIds_) players.push_back(actor);
+    return players;
+}
+
+bool SaveLoadManager::mayClaim(const net::Player& sender, const std::string& playerId, const std::string& key) {
+    if (net::Client::current().offlineMode()) return true;  // single player binds nothing
+    std::string refusal;
+    if (!isDeviceKey(key)) {
+        refusal = "Your request carries no device key.";
+    } else {
+        if (!keys_) {
+            const std::optional<std::string>& world = SaveData::current().saveName;
+            keys_ = world ? ProfileKeys::load(*world) : ProfileKeys();
+        }
+        bool stored = false;
+        for (const PlayerProfile& profile : SaveData::current().AllPlayerData) stored = stored || profile.playerId == playerId;
+        switch (keys_->claim(playerId, key, stored)) {
+            case ProfileKeys::Claim::granted: return true;
+            case ProfileKeys::Claim::taken: refusal = "The name \"" + playerId + "\" is taken on this server."; break;
+            case ProfileKeys::Claim::unreadable:
+                refusal = "This server cannot tell whose character \"" + playerId + "\" is.";
+                break;
+            case ProfileKeys::Claim::refused: refusal = "The name \"" + playerId + "\" cannot be used on this server."; break;
+        }
+    }
+    engine::logError("Refused the profile of \"" + playerId + "\" to " +
+                       (sender.isLocal ? std::string("this device") : describe(sender)) + ": " + refusal);
+    if (sender.isLocal) {
+        onPlayerDataRefused.raise(shownReason(refusal));
+    } else if (view()) {
+        view()->rpc("receivePlayerDataRefusal", sender, {engine::Value(refusal)});
+    }
+    return false;
+}
 
 bool SaveLoadManager::bind(const net::Player& sender, const std::string& playerId) {
     if (sender.isLocal) return true;
@@ -340,8 +392,13 @@ std::optional<PlayerProfile> SaveLoadManager::readRecord(const engine::ObjectArr
     return profile;
 }
 
-void SaveLoadManager::sendPlayerDataRpc(const std::string& playerId, const net::RpcInfo& info) {
-    if (isHost() && !bind(info.sender, playerId)) return;
+void SaveLoadManager::sendPlayerDataRpc(const std::string& playerId, const std::string& key, const net::RpcInfo& info) {
+    if (isHost()) {
+        // A player binds once: its first request is checked against the keys, a later one only
+        // against the id it asked for first.
+        const bool claimed = boundIds_.contains(info.sender.actorNumber);
+        if (!(claimed || mayClaim(info.sender, playerId, key)) || !bind(info.sender, playerId)) return;
+    }
     PlayerProfile* profile = getOrCreateProfile(playerId);
     if (!profile) return engine::logError("Corrupted data for " + playerId);
     if (view()) view()->rpc("receivePlayerData", net::RpcTarget::All, profile->toObjectArray());
@@ -388,14 +445,19 @@ void SaveLoadManager::receiveSaveConfirmation(const std::string& playerId, const
 
 void SaveLoadManager::receiveSaveRefusal(const std::string& reason, const net::RpcInfo& info) {
     if (!sentByMaster(info, "receiveSaveRefusal")) return;
-    // The reason is the host's text: shown as plain text, and only as much as a notification holds.
-    constexpr std::size_t kMaxReason = 200;
-    saveNotDone(engine::escapeRichText(std::string(engine::utf8::cut(reason, kMaxReason))));
+    saveNotDone(shownReason(reason));
+}
+
+void SaveLoadManager::receivePlayerDataRefusal(const std::string& reason, const net::RpcInfo& info) {
+    if (!sentByMaster(info, "receivePlayerDataRefusal") || profileReady_) return;
+    const std::string shown = shownReason(reason);
+    engine::logWarning("The host refused this device its profile: " + shown);
+    onPlayerDataRefused.raise(shown);
 }
 
 void SaveLoadManager::receiveDataFromPlayer(const engine::ObjectArray& record, const net::RpcInfo& info) {
     if (!isHost()) return;
     std::optional<PlayerProfile> profile = readRecord(record, info.sender, "receiveDataFromPlayer");
-    if (!profile || !mayStore(info.sender, profile->playerId, "receiveDataFromPlayer")) return;
-    _updatePlayerData(*profile);
+    if (profile && mayStore(info.sender, profile->playerId, "receiveDataFromPlayer")) _updatePlayerData(*profile);
+    onPlayerDataCollected.raise(info.sender);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -15,11 +16,13 @@
 #include "data/save_load/save_events.h"
 #include "data/save_load/save_ui.h"
 #include "engine/device.h"
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/status.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "net/network_view.h"
+#include "player/profile_keys.h"
 
 // One per game scene, with a scene view (the same id on every device). The room's master client is
 // the host: it alone has the world (SaveData::current()); every device has its own player's profile
@@ -27,8 +30,11 @@
 //
 // Calls, on the scene view; a profile record travels as its fourteen elements, which the receiver
 // takes as one object array:
-//   "sendPlayerData" (text playerId)    to the master   a client asks for its profile
+//   "sendPlayerData" (text playerId, text deviceKey)
+//                                       to the master   a client asks for its profile
 //   "receivePlayerData" (record)        to all          the host's answer; the asker keeps it
+//   "receivePlayerDataRefusal" (text reason)
+//                                       to the sender   the host will not give that profile to it
 //   "saveDataForPlayer" (record)        to the master   a client's save; the host stores it
 //   "receiveSaveConfirmation" (text id) to all          the host has written that profile
 //   "receiveSaveRefusal" (text reason)  to the sender   the host refused or could not write a save
@@ -37,8 +43,10 @@
 //
 // Who may send what: the answers and the collection are obeyed only from the room's master client.
 // The host binds each player to the id it first asked for and stores a profile from that player only
-// under that id; a record claiming another id is refused and logged. Two devices with the same user
-// name ask for the same id, so they still share one profile.
+// under that id; a record claiming another id is refused and logged. Online, each stored profile
+// also belongs to the device that first asked for it: the request carries the device's key
+// (deviceKey(), a secret of that device), and the host refuses a name bound to another key
+// (ProfileKeys, in a file beside the world file). Single player binds nothing.
 //
 // Saving: onDataSave lets every component write its state into the current records, then the host
 // replaces the matching entries of the world and rewrites the world file; a save is confirmed
@@ -62,7 +70,20 @@ public:
     const SaveData* debugData = nullptr;      // SaveData::current(), refreshed every frame; for inspection
     float saveAnswerTimeout = 20.0f;          // seconds a client waits for the host's answer to a save
 
+    // A save of this device was not done: a client's refused or unanswered save, or the host's own
+    // save that could not be written. The reason is already shown to the player.
+    engine::Event<const std::string&> onSaveRefused;
+    // Client: the host will not give this device its profile (the reason, escaped for a label).
+    engine::Event<const std::string&> onPlayerDataRefused;
+    // Host: a visitor's answer to the collection of every profile was handled (stored or refused).
+    engine::Event<const net::Player&> onPlayerDataCollected;
+
     SaveLoadManager();
+
+    // This device has its profile (from the world, or from the host).
+    bool hasProfile() const { return profileReady_; }
+    // Host: the visitors that asked for a profile, by actor number.
+    std::vector<std::int32_t> boundPlayers() const;
 
     // onDataSave, then the host stores its own profile, a client sends it to the host.
     void savePlayerData();
@@ -129,7 +150,11 @@ private:
     // Client: the save is over without a confirmation; the buttons come back and the reason shows.
     void saveNotDone(const std::string& reason);
 
-    void sendPlayerDataRpc(const std::string& playerId, const net::RpcInfo& info);
+    // Host: whether the sender may have that profile; a refusal is answered with its reason.
+    bool mayClaim(const net::Player& sender, const std::string& playerId, const std::string& key);
+
+    void sendPlayerDataRpc(const std::string& playerId, const std::string& key, const net::RpcInfo& info);
+    void receivePlayerDataRefusal(const std::string& reason, const net::RpcInfo& info);
     void collectPlayerDataRpc(const net::RpcInfo& info);
     void receivePlayerData(const engine::ObjectArray& record, const net::RpcInfo& info);
     void saveDataForPlayer(const engine::ObjectArray& record, const net::RpcInfo& info);
@@ -139,6 +164,7 @@ private:
 
     engine::Ref<net::NetworkView> view_;
     std::map<std::int32_t, std::string> boundIds_;  // host: the id each player asked for first
+    std::optional<ProfileKeys> keys_;               // host, online: loaded with the first request
     bool profileReady_ = false;     // PlayerProfile::current() holds this player's profile
     bool characterRestored_ = false;  // the local character has been restored from it in this scene
     std::optional<double> saveDeadline_;  // client: when a save still unanswered is given up

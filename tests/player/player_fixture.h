@@ -30,7 +30,7 @@ protected:
             OfflineMode::offline = true;  // the player's choice, as the launcher records it
             net::Client& client = net::Client::current();
             client.setOfflineMode(true);
-            client.createRoom(room);
+            client.createRoom(room, gameRoom());
         });
         frames(2);
         EXPECT_TRUE(game.loadGameScene());

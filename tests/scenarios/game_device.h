@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "engine/application.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -45,6 +46,14 @@ inline constexpr const char* kSmallBigMap = R"({
 // The spawn points of kSmallBigMap: 0.2 above each flat.
 inline const glm::vec3 kSpawnA{10.0f, 4.2f, -5.0f};
 inline const glm::vec3 kSpawnB{-20.0f, 5.2f, 15.0f};
+
+// The options of a room the game makes: of this build's version, as the game scene checks.
+inline net::RoomOptions gameRoom() {
+    net::RoomOptions options;
+    options.customRoomProperties["v"] = engine::Value(engine::Application::version());
+    options.customRoomPropertiesForLobby = {"v"};
+    return options;
+}
 
 // A folder with the small scene file in it, for every device of a test.
 class SceneFiles {

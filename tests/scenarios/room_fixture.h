@@ -58,7 +58,7 @@ protected:
         });
         EXPECT_TRUE(h.client().connectUsingSettings());
         pump();
-        EXPECT_TRUE(h.run([] { return net::Client::current().createRoom("room"); }));
+        EXPECT_TRUE(h.run([this] { return net::Client::current().createRoom("room", roomOptions); }));
         pump();
         EXPECT_TRUE(h.loadGameScene());
         pump();
@@ -69,6 +69,13 @@ protected:
     // `before` runs on the new device before it connects.
     GameDevice& join(const std::string& name, const std::string& username = {},
                      const std::function<void()>& before = {}) {
+        GameDevice& c = enter(name, username, before);
+        pump();
+        return c;
+    }
+    // The same, ending right after the game scene has loaded: before the host has heard of it.
+    GameDevice& enter(const std::string& name, const std::string& username = {},
+                      const std::function<void()>& before = {}) {
         GameDevice& c = add(name);
         if (!username.empty()) c.run([&] { engine::Device::current().prefs().setString("username", username); });
         if (before) c.run(before);
@@ -77,7 +84,6 @@ protected:
         EXPECT_TRUE(c.run([] { return net::Client::current().joinRoom("room"); }));
         pump();
         EXPECT_TRUE(c.loadGameScene());
-        pump();
         return c;
     }
 
@@ -115,6 +121,7 @@ protected:
         return nullptr;
     }
 
+    net::RoomOptions roomOptions = gameRoom();  // of the room host() makes
     net::MemoryRoomService service;
     SceneFiles scene;
     std::vector<std::unique_ptr<GameDevice>> devices;

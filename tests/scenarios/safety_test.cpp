@@ -5,6 +5,7 @@
 
 #include "engine/world.h"
 #include "player/hud.h"
+#include "player/profile_keys.h"
 #include "scenarios/room_fixture.h"
 #include "world/effects.h"
 
@@ -33,7 +34,8 @@ TEST_F(RoomTest, AClientsRecordForAnotherIdIsRefusedAndLogged) {
     forged.health = 1;
     for (const char* call : {"saveDataForPlayer", "receiveDataFromPlayer"})
         callOn(b, kKeeperView, call, net::RpcTarget::MasterClient, forged.toObjectArray());
-    callOn(b, kKeeperView, "sendPlayerData", net::RpcTarget::MasterClient, {engine::Value("alice")});
+    callOn(b, kKeeperView, "sendPlayerData", net::RpcTarget::MasterClient,
+           {engine::Value("alice"), engine::Value(b.run([] { return deviceKey(); }))});
     pump();
 
     const std::vector<std::string> refused = h.takeErrors();
@@ -116,12 +118,7 @@ TEST_F(RoomTest, ASaveBeforeTheCharacterSpawnedKeepsTheStoredItems) {
 
 TEST_F(RoomTest, AClientThatHasNoProfileYetSendsNoSave) {
     GameDevice& h = host({storedProfile("alice", kSpawnA)});
-    GameDevice& a = add("alice");
-    ASSERT_TRUE(a.client().connectUsingSettings());
-    pump();
-    ASSERT_TRUE(a.run([] { return net::Client::current().joinRoom("room"); }));
-    pump();
-    ASSERT_TRUE(a.loadGameScene());
+    GameDevice& a = enter("alice");
     a.run([] { SaveLoadManager::instance->get()->savePlayerData(); });  // before the host's answer
     pump();
     EXPECT_FALSE(worldFile(h).has_value());

@@ -82,7 +82,7 @@ TEST_F(RoomTest, AHostWhoseWorldCannotBeRestoredShowsItOffersNoSpawnAndReturnsTo
     });
     ASSERT_TRUE(h.client().connectUsingSettings());
     pump();
-    ASSERT_TRUE(h.run([] { return net::Client::current().createRoom("room"); }));
+    ASSERT_TRUE(h.run([] { return net::Client::current().createRoom("room", gameRoom()); }));
     pump();
     ASSERT_TRUE(h.run([&] { return h.device().scenes().loadScene("BigMap1NoClock"); }));
     h.step();  // the scene starts; the disconnect's callback comes with the next frame

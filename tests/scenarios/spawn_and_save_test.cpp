@@ -10,10 +10,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/animation/animator.h"
+#include "engine/files.h"
 #include "engine/transform.h"
 #include "player/hud.h"
 #include "player/inventory.h"
 #include "player/mobile_input.h"
+#include "player/profile_keys.h"
+#include "multiplayer/server_manager.h"
 #include "scenarios/room_fixture.h"
 
 namespace game_test {
@@ -32,12 +35,7 @@ namespace {
 TEST_F(RoomTest, ANewPlayerIsCreatedOnTheHostPlacedAtASpawnPointAndSpawned) {
     GameDevice& h = host();
     EXPECT_EQ(h.label("SpawnButtonText"), "Spawn");
-    GameDevice& a = add("alice");
-    ASSERT_TRUE(a.client().connectUsingSettings());
-    pump();
-    ASSERT_TRUE(a.run([] { return net::Client::current().joinRoom("room"); }));
-    pump();
-    ASSERT_TRUE(a.loadGameScene());
+    GameDevice& a = enter("alice");
     EXPECT_EQ(a.label("SpawnButtonText"), "Receiving data...");
     EXPECT_FALSE(a.interactable("SpawnButton"));
     pump();
@@ -222,27 +220,52 @@ TEST_F(RoomTest, SpawningAgainMovesAndRestoresTheExistingCharacter) {
     EXPECT_EQ(first->health, 90);
 }
 
-TEST_F(RoomTest, TwoDevicesWithOneUserNameShareAProfileAndEachSaveReplacesIt) {
+TEST_F(RoomTest, ASecondDeviceUnderABoundNameIsRefusedAndTheFirstPlayersCharacterIsUntouched) {
     GameDevice& h = host({storedProfile("alice", kSpawnA)});
     GameDevice& phone = join("alice-phone", "alice");
     spawn(phone);
-    phone.run([&] { phone.own()->SetHunger(30.0f); });
-    GameDevice& tablet = join("alice-tablet", "alice");
-    spawn(tablet);
-    // Both bodies were placed at the profile's place; standing in one spot they push apart.
-    EXPECT_LT(glm::distance(tablet.own()->transform().position(), kSpawnA), 2.0f);
-
-    phone.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
-    pump();
-    EXPECT_EQ(entry(*worldFile(h), "alice")->hunger, 30);
-    tablet.run([&] {
-        tablet.own()->SetHunger(60.0f);
+    phone.run([&] {
+        phone.own()->SetHunger(30.0f);
         SaveLoadManager::instance->get()->savePlayerData();
     });
     pump();
+    ASSERT_EQ(entry(*worldFile(h), "alice")->hunger, 30);
+    const glm::vec3 saved = entry(*worldFile(h), "alice")->position;
+
+    GameDevice& tablet = join("alice-tablet", "alice");
+    pump();
+    EXPECT_EQ(tablet.own(), nullptr);
+    EXPECT_FALSE(tablet.client().inRoom());
+    EXPECT_EQ(tablet.run([] { return engine::Device::current().scenes().activeSceneName(); }), "MainMenu");
+    EXPECT_EQ(tablet.label("ReturnReason"), "The name \"alice\" is taken on this server.");
+    EXPECT_TRUE(anyContains(h.takeErrors(), "Refused the profile of \"alice\" to player 3"));
+
+    // A modified client that stays after the refusal: nothing it sends reaches the character.
+    GameDevice& mallory = enter("mallory", "alice");
+    mallory.run([] { engine::Device::current().world().destroy(ServerManager::instance->get()->gameObject()); });
+    pump();
+    ASSERT_TRUE(mallory.client().inRoom());
+    PlayerProfile forged = storedProfile("alice", kSpawnB);
+    forged.hunger = 99;
+    for (const char* call : {"saveDataForPlayer", "receiveDataFromPlayer"})
+        mallory.run([&] { net::Client::current().view(1)->rpc(call, net::RpcTarget::MasterClient, forged.toObjectArray()); });
+    pump();
     const SaveData file = *worldFile(h);
-    EXPECT_EQ(entry(file, "alice")->hunger, 60);
+    EXPECT_EQ(entry(file, "alice")->hunger, 30);
+    EXPECT_EQ(entry(file, "alice")->position, saved);
     EXPECT_EQ(file.AllPlayerData.size(), 2u) << "alice and the host";
+    EXPECT_TRUE(phone.client().inRoom()) << "the first device plays on";
+    EXPECT_TRUE(anyContains(h.takeErrors(), "Refused \"saveDataForPlayer\" from player 3: its record is for \"alice\", but the player never asked"));
+    mallory.takeErrors();
+
+    // The keys file holds digests, never a device's key.
+    std::string keys;
+    ASSERT_TRUE(h.run([&] { return engine::files::readAll(ProfileKeys::fileFor("north"), keys); }));
+    const std::string phoneKey = phone.run([] { return deviceKey(); });
+    EXPECT_EQ(keys.find(phoneKey), std::string::npos);
+    EXPECT_NE(keys.find(" alice\n"), std::string::npos);
+    EXPECT_NE(keys.find(" host\n"), std::string::npos);
+    expectNoErrors();
 }
 
 TEST_F(RoomTest, AHitOf255FromAnotherDeviceArrivesAs255) {
@@ -269,7 +292,7 @@ TEST(SinglePlayer, TheStarterKitComesOnceAndTheClearedFlagIsSaved) {
         world->serverData.time = 13.5f;
         SaveData::current(world);
         net::Client::current().setOfflineMode(true);
-        net::Client::current().createRoom("solo");
+        net::Client::current().createRoom("solo", gameRoom());
     });
     for (int i = 0; i < 3; ++i) solo.step();
     ASSERT_TRUE(solo.loadGameScene());

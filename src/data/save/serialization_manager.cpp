@@ -123,8 +123,12 @@ bool SerializationManager::Delete(std::string_view name) {
     if (!checkName(name)) return false;
     const std::filesystem::path path = filePath(worldFolder, name, worldExtension);
     // A save that was interrupted leaves its temporary file beside the world's; it goes too.
-    const bool removed = static_cast<bool>(engine::files::removeFile(path));
-    return static_cast<bool>(engine::files::removeFile(engine::files::temporaryPath(path))) && removed;
+    // So does its player keys file: a new world of the same name starts with no character bound.
+    const std::filesystem::path keys = filePath(worldFolder, name, worldKeysExtension);
+    bool removed = true;
+    for (const std::filesystem::path& file : {path, engine::files::temporaryPath(path), keys, engine::files::temporaryPath(keys)})
+        removed = static_cast<bool>(engine::files::removeFile(file)) && removed;
+    return removed;
 }
 
 engine::Status SerializationManager::SavePlayerAccount(const PlayerAccountData& account) {

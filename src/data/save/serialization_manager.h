@@ -16,6 +16,8 @@ public:
     // The three kinds of file: persistent data folder/<folder>/<name>.<extension>.
     static constexpr std::string_view worldFolder = "savegame";
     static constexpr std::string_view worldExtension = "save";
+    // Beside each world file: which device owns each of its characters (player/profile_keys.h).
+    static constexpr std::string_view worldKeysExtension = "keys";
     static constexpr std::string_view accountFolder = "accountData";
     static constexpr std::string_view accountName = "accData";
     static constexpr std::string_view accountExtension = "acc";
@@ -45,7 +47,7 @@ public:
     // Worlds, by name, in "savegame".
     static engine::Status save(std::string_view name, const SaveData& world);
     static std::optional<SaveRecord> Load(std::string_view name);
-    // True when the world's file, and the temporary file of an interrupted save of it, are gone
+    // True when the world's file, its keys file, and the temporary files of interrupted saves, are gone
     // afterwards (also when there were none); false when the name is refused or a file could not be
     // removed. Logs nothing.
     static bool Delete(std::string_view name);
