@@ -20,6 +20,13 @@ constexpr std::uint16_t kDefaultPort = 5055;
 constexpr std::size_t kClientMaxPacket = 4 * 1024 * 1024;
 constexpr std::size_t kClientBatchBytes = 16 * 1024;  // a client's batch leaves early once this big
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;   // asked of the system; it may grant less
+// The work a peer may cost in one service round, in bytes: those of its messages, those sent to
+// answer them, and kMessageCost for each (decoding, logging). A message always costs what it
+// costs; a peer that goes past its share pays it off in the rounds after.
+constexpr std::int64_t kRoundShare = 64 * 1024;
+constexpr std::size_t kMessageCost = 128;
+// A round that does much work (many peers at once) sends what it has answered every so often.
+constexpr std::int64_t kWorkPerFlush = 256 * 1024;
 // Bytes of one peer's packets ENet holds at most (new ones are handed over while it holds less):
 // twice its largest window, so a fast reader is never kept waiting by it.
 constexpr std::size_t kEnetShareBytes = 128 * 1024;
@@ -104,17 +111,39 @@ struct EnetServerHost::Impl {
         std::deque<Bytes> waiting;
         std::size_t waitingBytes = 0;
         bool closing = false;  // the service is done with it: it leaves once `waiting` is sent
+        // Received packets the server has not had yet (the front one from `readAt` on), and the
+        // work it may still cost this round (in debt after an expensive message).
+        std::deque<ENetPacket*> inbox;
+        std::size_t readAt = 0;
+        std::size_t inboxBytes = 0;
+        std::int64_t credit = 0;
+        bool scheduled = false;  // in `fresh` or `owing`
 
         Peer() = default;
         Peer(const Peer&) = delete;
         Peer& operator=(const Peer&) = delete;
-        ~Peer() { retire(tally); }
+        ~Peer() {
+            dropInbox();
+            retire(tally);
+        }
+        void dropInbox() {
+            for (ENetPacket* packet : inbox) enet_packet_destroy(packet);
+            inbox.clear();
+            inboxBytes = 0;
+            readAt = 0;
+        }
     };
 
     ENetHost* host = nullptr;
     std::unordered_map<ConnectionId, Peer> peers;
     std::vector<ConnectionId> dirty;    // peers with queued batches
-    std::vector<ConnectionId> backlog;  // peers with packets waiting for ENet to take more
+    std::vector<ConnectionId> unfed;    // peers with packets waiting for ENet to take more
+    // Peers with messages for the server: those that had nothing pending are served first in a
+    // round, then those left over from earlier rounds or paying off what they cost.
+    std::vector<ConnectionId> fresh;
+    std::vector<ConnectionId> owing;
+    std::size_t sentBytes = 0;     // handed to send() so far: what answering a message cost
+    std::size_t maxInboxBytes = 2 * 1024 * 1024;
     ConnectionId nextId = 1;
     std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
     std::uint32_t peerTimeoutMs = 10000;
@@ -144,7 +173,7 @@ struct EnetServerHost::Impl {
             batch.clear();
             return;
         }
-        if (p.waiting.empty()) backlog.push_back(id);
+        if (p.waiting.empty()) unfed.push_back(id);
         p.waitingBytes += batch.size();
         p.waiting.push_back(std::move(batch));
         batch = Bytes();
@@ -166,7 +195,7 @@ struct EnetServerHost::Impl {
     // Hands waiting packets to ENet as far as each peer's share allows (all of them when
     // `everything`); a closing peer whose last packet is handed over says goodbye.
     void feed(bool everything) {
-        std::erase_if(backlog, [&](ConnectionId id) {
+        std::erase_if(unfed, [&](ConnectionId id) {
             auto it = peers.find(id);
             if (it == peers.end()) return true;
             Peer& p = it->second;
@@ -182,6 +211,90 @@ struct EnetServerHost::Impl {
                 peers.erase(it);
             }
             return true;
+        });
+    }
+
+    Peer* serving(ConnectionId id) {
+        auto it = peers.find(id);
+        return it == peers.end() || it->second.closing ? nullptr : &it->second;
+    }
+    // A packet arrived: its messages wait for the peer's turn. A peer with more than a few packets
+    // unread is served at once instead (the server's byte rate limit then deals with it), so what
+    // waits here stays bounded.
+    void take(RoomServer& server, ConnectionId id, ENetPacket* packet) {
+        Peer* p = serving(id);
+        if (!p) return enet_packet_destroy(packet);
+        p->inbox.push_back(packet);
+        p->inboxBytes += packet->dataLength;
+        if (!p->scheduled) {
+            p->scheduled = true;
+            fresh.push_back(id);
+        }
+        if (p->inboxBytes > maxInboxBytes) serve(server, id, true);
+    }
+    // Hands the server a peer's messages while it has credit (all of them when `everything`), and
+    // charges it for each. Stops when the server closes it.
+    void serve(RoomServer& server, ConnectionId id, bool everything) {
+        for (Peer* p = serving(id); p && !p->inbox.empty() && (everything || p->credit > 0); p = serving(id)) {
+            // Held here while the server has the message: closing the peer drops only what is left.
+            ENetPacket* packet = p->inbox.front();
+            p->inbox.pop_front();
+            const ByteView data(packet->data, packet->dataLength);
+            std::size_t at = p->readAt;
+            ByteView message;
+            std::string error;
+            const bool whole = nextFrame(data, at, message, error);
+            const std::size_t sentBefore = sentBytes;
+            if (whole) server.received(id, message);
+            else server.malformed(id, error);
+            if ((p = serving(id)) != nullptr) {
+                p->credit -= static_cast<std::int64_t>(kMessageCost + message.size() + sentBytes - sentBefore);
+                if (whole && at < data.size()) {
+                    p->inbox.push_front(packet);
+                    p->readAt = at;
+                    continue;
+                }
+                p->inboxBytes -= packet->dataLength;
+                p->readAt = 0;
+            }
+            enet_packet_destroy(packet);
+        }
+    }
+    // One round of work: every peer with messages gets a share of it, those that had nothing
+    // waiting first, and their answers leave before the others are served. A peer whose message
+    // cost more than its share waits rounds until it has paid for it.
+    void serveRound(RoomServer& server) {
+        std::int64_t work = 0;
+        auto sendNow = [&] {
+            work = 0;
+            sendDirty();
+            feed(false);
+            enet_host_flush(host);
+        };
+        auto turn = [&](const std::vector<ConnectionId>& ids) {
+            for (ConnectionId id : ids) {
+                Peer* p = serving(id);
+                if (!p) continue;
+                p->credit = std::min(p->credit + kRoundShare, kRoundShare);
+                const std::int64_t before = p->credit;
+                serve(server, id, false);
+                if ((p = serving(id)) == nullptr) continue;
+                work += before - p->credit;
+                if (!p->inbox.empty() || p->credit < 0) owing.push_back(id);
+                else p->scheduled = false;
+                if (work >= kWorkPerFlush) sendNow();
+            }
+        };
+        const std::vector<ConnectionId> first = std::exchange(fresh, {});
+        const std::vector<ConnectionId> rest = std::exchange(owing, {});
+        turn(first);
+        if (work > 0 && !rest.empty()) sendNow();
+        turn(rest);
+    }
+    bool hasWork() const {
+        return std::any_of(owing.begin(), owing.end(), [&](ConnectionId id) {
+            auto it = peers.find(id);
+            return it != peers.end() && !it->second.inbox.empty();
         });
     }
 };
@@ -240,6 +353,7 @@ void EnetServerHost::send(ConnectionId connection, ByteView message, Delivery de
     auto it = impl_->peers.find(connection);
     if (it == impl_->peers.end() || it->second.closing) return;
     Impl::Peer& p = it->second;
+    impl_->sentBytes += message.size();
     const std::size_t channel = channelOf(delivery);
     Bytes& batch = p.batch[channel];
     if (!batch.empty() && batch.size() + message.size() + 5 > impl_->batchBytes)
@@ -262,6 +376,7 @@ void EnetServerHost::close(ConnectionId connection, CloseMode mode) {
     auto it = impl_->peers.find(connection);
     if (it == impl_->peers.end() || it->second.closing) return;
     Impl::Peer& p = it->second;
+    p.dropInbox();  // what it sent after this is not the server's business
     if (mode == CloseMode::AfterQueued) {
         impl_->sendBatches(connection, p);
         if (!p.waiting.empty()) {
@@ -287,12 +402,10 @@ void EnetServerHost::flush() {
 void EnetServerHost::service(RoomServer& server, int timeoutMs) {
     if (!impl_->host) return;
     ENetEvent event;
-    int got = enet_host_service(impl_->host, &event, static_cast<enet_uint32>(std::max(timeoutMs, 0)));
+    // Messages left over from the last round are served without waiting for more traffic.
+    const int wait = impl_->hasWork() ? 0 : std::max(timeoutMs, 0);
+    int got = enet_host_service(impl_->host, &event, static_cast<enet_uint32>(wait));
     server.setTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->start).count());
-    // A round that takes in a lot (a flood, say) sends what it has answered so far every so often,
-    // so the answers to other clients do not wait for the whole round.
-    constexpr std::size_t kBytesPerFlush = 256 * 1024;
-    std::size_t takenIn = 0;
     while (got > 0) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -305,29 +418,16 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
                 server.connected(id, host);
                 break;
             }
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const ConnectionId id = dataToId(event.peer->data);
-                if (id != 0 && !impl_->isClosing(id)) {
-                    std::string error;
-                    ByteView packet(event.packet->data, event.packet->dataLength);
-                    if (!splitFrames(packet, [&](ByteView message) { server.received(id, message); }, error))
-                        server.malformed(id, error);
-                }
-                takenIn += event.packet->dataLength;
-                enet_packet_destroy(event.packet);
-                if (takenIn >= kBytesPerFlush) {
-                    takenIn = 0;
-                    impl_->sendDirty();
-                    impl_->feed(false);
-                    enet_host_flush(impl_->host);
-                }
+            case ENET_EVENT_TYPE_RECEIVE:
+                impl_->take(server, dataToId(event.peer->data), event.packet);
                 break;
-            }
             case ENET_EVENT_TYPE_DISCONNECT: {
                 const ConnectionId id = dataToId(event.peer->data);
                 event.peer->data = nullptr;
                 if (id != 0) {
+                    // What it sent before it went still counts.
                     const bool closing = impl_->isClosing(id);
+                    if (!closing) impl_->serve(server, id, true);
                     impl_->peers.erase(id);
                     if (!closing) server.disconnected(id);
                 }
@@ -337,6 +437,7 @@ void EnetServerHost::service(RoomServer& server, int timeoutMs) {
         }
         got = enet_host_check_events(impl_->host, &event);
     }
+    impl_->serveRound(server);
     // A peer that never finishes connecting would hold its slot for ENet's default 30 s: once it is
     // seen half-open, it gets the short handshake timeout instead (ENet frees it silently then).
     if (server.time() - impl_->handshakesCheckedAt >= 0.1) {

@@ -25,6 +25,11 @@ struct EnetHostSettings {
 // Channel 0 carries reliable messages, channel 1 unreliable sequenced ones. Everything the server
 // sends to a peer during one service() is packed into one packet per channel (more when large),
 // so relaying to many players costs one ENet packet per player and frame, not per call.
+//
+// Fairness: each service() serves every peer with messages a share of work (its bytes, the bytes
+// sent to answer them), peers that had nothing waiting first; the rest of a peer's messages wait
+// for the next rounds. ENet holds only a little of what is queued for each peer, so one peer's big
+// backlog does not slow the sends to the others.
 class EnetServerHost final : public ServerOutput {
 public:
     EnetServerHost();
@@ -36,8 +41,9 @@ public:
     // The port the host listens on (the one chosen when asked for 0).
     std::uint16_t port() const;
 
-    // Sends what the last round answered, waits up to `timeoutMs` for traffic and hands every event
-    // to `server` (after setting its clock). Meant to be called in a loop.
+    // Sends what the last round answered, waits up to `timeoutMs` for traffic (not at all while
+    // messages are left over) and hands the events to `server` (after setting its clock). Meant to
+    // be called in a loop.
     void service(RoomServer& server, int timeoutMs);
     // Sends every queued batch now (before stopping, say).
     void flush();

@@ -119,25 +119,33 @@ private:
 // Packets of a datagram transport carry one or more messages, each as a varint length and the
 // message's bytes. The service packs everything it has for a client into as few packets as it can.
 void appendFrame(Bytes& packet, ByteView message);
+// The message of a packet that starts at `at`, which moves past it. False, with the error, when the
+// bytes there are not a whole frame.
+inline bool nextFrame(ByteView packet, std::size_t& at, ByteView& message, std::string& error) {
+    Reader r(packet.subspan(at));
+    std::uint32_t n = 0;
+    if (!r.varint(n)) {
+        error = "frame length " + r.error();
+        return false;
+    }
+    const std::size_t start = at + r.position();
+    if (n == 0 || n > packet.size() - start) {
+        error = "frame of " + std::to_string(n) + " bytes does not fit the packet";
+        return false;
+    }
+    message = packet.subspan(start, n);
+    at = start + n;
+    return true;
+}
 // Calls `each` with every message of a packet, in order. False, with the error, for a packet that
 // does not split exactly into frames (the messages before the problem have been handed out).
 template <class Each>
 bool splitFrames(ByteView packet, Each&& each, std::string& error) {
     std::size_t at = 0;
+    ByteView message;
     while (at < packet.size()) {
-        Reader r(packet.subspan(at));
-        std::uint32_t n = 0;
-        if (!r.varint(n)) {
-            error = "frame length " + r.error();
-            return false;
-        }
-        const std::size_t start = at + r.position();
-        if (n == 0 || n > packet.size() - start) {
-            error = "frame of " + std::to_string(n) + " bytes does not fit the packet";
-            return false;
-        }
-        each(packet.subspan(start, n));
-        at = start + n;
+        if (!nextFrame(packet, at, message, error)) return false;
+        each(message);
     }
     return true;
 }

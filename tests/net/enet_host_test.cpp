@@ -1,6 +1,7 @@
 // The ENet host and the room server in this process, with clients over loopback: what waits for a
 // client that reads slowly reaches it whole and in order, counts against its limit, and a client
-// closed with much still waiting gets all of it before the goodbye.
+// closed with much still waiting gets all of it before the goodbye; a client whose messages cost
+// much is served a share per round, so others' calls do not wait for all of its.
 #include "net/enet_transport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "raw_client.h"
@@ -22,6 +24,19 @@ using testing_net::RawClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalls = 100;  // buffered calls of about 48 kB each: some 4.8 MB to replay
+
+// What the service answered to a join (J) or a leave (L), in order.
+std::string joinsAndLeaves(const std::vector<ServerMessage>& inbox) {
+    std::string out;
+    for (const ServerMessage& m : inbox) {
+        if (std::holds_alternative<toClient::JoinedRoom>(m) || std::holds_alternative<toClient::JoinRoomFailed>(m))
+            out += 'J';
+        const auto* refused = std::get_if<toClient::Refused>(&m);
+        if (std::holds_alternative<toClient::LeftRoom>(m) || (refused && refused->request == ClientOp::LeaveRoom))
+            out += 'L';
+    }
+    return out;
+}
 
 class EnetHostTest : public ::testing::Test {
 protected:
@@ -53,28 +68,31 @@ protected:
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline) {
             host.service(*server, 0);
-            for (auto& c : clients) {
-                c->flush();
-                c->poll();
-            }
+            pollClients();
             if (done()) return true;
         }
         return false;
     }
+    void pollClients() {
+        for (auto& c : clients) {
+            c->flush();
+            c->poll();
+        }
+    }
 
-    // The master of room "big" with kCalls numbered buffered calls in the room's cache.
-    RawClient& filledRoom() {
+    // The master of room "big" with `calls` numbered buffered calls in the room's cache.
+    RawClient& filledRoom(int calls = kCalls) {
         RawClient& filler = connect("filler");
         toServer::CreateRoom big;
         big.name = "big";
         big.maxPlayers = 2;
         filler.send(big);
         const std::string heavy(16000, 'x');
-        for (int i = 0; i < kCalls; ++i)
+        for (int i = 0; i < calls; ++i)
             filler.send(toServer::Rpc{{5, "pile", RpcTarget::AllBuffered, 0, false, {Value(i), Value(heavy), Value(heavy), Value(heavy)}}});
         filler.send(toServer::Rpc{{5, "done", RpcTarget::MasterClient, 0, false, {}}});
         EXPECT_TRUE(until([&] { return !filler.take<toClient::Rpc>().empty(); }));
-        EXPECT_EQ(server->roomStats("1.0", "big")->cachedEvents, std::size_t{kCalls});
+        EXPECT_EQ(server->roomStats("1.0", "big")->cachedEvents, static_cast<std::size_t>(calls));
         return filler;
     }
 
@@ -124,6 +142,43 @@ TEST_F(EnetHostTest, WhatWaitsInTheHostCountsAgainstAClientThatDoesNotRead) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("\"sleeper\": connection lost: Too much data is waiting") != std::string::npos;
     }));
+}
+
+TEST_F(EnetHostTest, ACallIsNotKeptWaitingBehindAnotherClientsCostlyRequests) {
+    start({});
+    RawClient& filler = filledRoom(20);  // about 1 MB to replay for each join
+    RawClient& a = connect("a");
+    toServer::CreateRoom small;
+    small.name = "small";
+    a.send(small);
+    RawClient& b = connect("b");
+    b.send(toServer::JoinRoom{"small"});
+    ASSERT_TRUE(until([&] { return !a.take<toClient::PlayerEntered>().empty(); }));
+    RawClient& attacker = connect("attacker");
+
+    // One packet of 250 joins and leaves of the big room, and a's call, reach the host together.
+    for (int i = 0; i < 250; ++i) {
+        attacker.send(toServer::JoinRoom{"big"});
+        attacker.send(toServer::LeaveRoom{});
+    }
+    attacker.flush();
+    a.send(toServer::Rpc{{5, "ping", RpcTarget::Others, 0, false, {}}});
+    a.flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    filler.take<toClient::PlayerEntered>();
+
+    // One round: the call is relayed, and the attacker got as far as its first join.
+    host.service(*server, 0);
+    host.flush();
+    for (auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end;) pollClients();
+    EXPECT_EQ(b.take<toClient::Rpc>().size(), 1u);
+    EXPECT_EQ(filler.take<toClient::PlayerEntered>().size(), 1u);
+
+    // The rest is served in the rounds after, every request in order.
+    std::string expected;
+    for (int i = 0; i < 250; ++i) expected += "JL";
+    EXPECT_TRUE(until([&] { return joinsAndLeaves(attacker.inbox).size() == expected.size(); }));
+    EXPECT_EQ(joinsAndLeaves(attacker.inbox), expected);
 }
 
 }  // namespace
