@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "content/effect_prefabs.h"
+#include "content/held_items.h"
 #include "content/hud_canvas.h"
 #include "content/inventory_screen.h"
 #include "content/layers.h"
@@ -137,6 +138,7 @@ void buildBigMap(engine::World& world, const std::filesystem::path& sceneFile) {
     world.createObject("InstanceIdsManager").addComponent<InstanceIdsManager>();
     buildIslandAndSpawnPoints(world, sceneFile);
     buildEffects(world);
+    buildSurfaces(world);
     buildZombieZones(world);
     buildLoot(world);
     const HudControls hud = buildHudCanvas(world);

@@ -5,6 +5,7 @@
 
 #include "content/body.h"
 #include "content/effect_prefabs.h"
+#include "content/held_items.h"
 #include "content/layers.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -31,8 +32,8 @@ namespace content {
 
 namespace {
 
-// The body's parameters and states: "Standing" and "Walking" are the legs' group, "HasItem" the
-// hands'. (The clips and the transitions between them come with the character's animations.)
+// The body's parameters and states: "Standing" and "Walking" are the legs' group; "HasItem" says a
+// model is in the hand. (The clips and the transitions between them come with the character's animations.)
 std::shared_ptr<const engine::AnimatorController> bodyAnimations() {
     auto controller = std::make_shared<engine::AnimatorController>("PlayerBody");
     for (const char* flag : {"Standing", "Walking", "HasItem"})
@@ -42,6 +43,7 @@ std::shared_ptr<const engine::AnimatorController> bodyAnimations() {
     legs.states = {{"Standing", {"stand", 1.0f, true}}, {"Walking", {"walk", 0.8f, true}}};
     engine::AnimatorLayer& hands = controller->addLayer("UpperBody");
     hands.states = {{"IdleHands", {"idle_hands", 1.0f, true}}};
+    addHandAnimations(*controller);
     return controller;
 }
 
@@ -51,6 +53,7 @@ std::shared_ptr<const engine::AnimatorController> cameraAnimations() {
     engine::AnimatorLayer& base = controller->addLayer("Base");
     base.states = {{"Idle", {"camera_idle", 1.0f, true}}, {"TakeDamage", {"camera_take_damage", 0.3f, false}}};
     base.transitions = {{"TakeDamage", "Idle", {}, 1.0f}};
+    addHitEffect(*controller);
     return controller;
 }
 
@@ -115,10 +118,11 @@ void buildPlayer(engine::GameObject& root) {
     capsule.setHeight(1.8f);
     capsule.setCenter({0.0f, 0.9f, 0.0f});
     auto& body = root.addComponent<engine::Animator>();
-    body.setRuntimeAnimatorController(bodyAnimations());
+    const std::shared_ptr<const engine::AnimatorController> bodyController = bodyAnimations();
+    body.setRuntimeAnimatorController(bodyController);
     auto& replicator = root.addComponent<net::Replicator>();
     replicator.animator = &body;
-    replicator.animatorParameters = {"Standing", "Walking", "HasItem", "Pose"};
+    replicator.animatorParameters = {"Standing", "Walking", "HasItem", "Pose", "Punching", "Use", "PunchIndex", "UseSpeed"};
 
     auto& player = root.addComponent<PlayerController>();
     player.tpsCamera = &tpsCamera;
@@ -134,7 +138,8 @@ void buildPlayer(engine::GameObject& root) {
     animations.playerAnimator = &body;
     animations.cameraAnimator = &cameraAnimator;
     animations.LegAnimBools = {"Standing", "Walking"};
-    animations.HandsAnimBools = {"HasItem"};
+    animations.HandsAnimBools = {"Punching", "Use"};
+    animations.defaultAnimations = bodyController;
 
     root.addComponent<ClothingManager>().rendererStartIndex = 1;
     root.addComponent<EffectManager>();
@@ -151,6 +156,7 @@ void buildPlayer(engine::GameObject& root) {
     perspective.playerGfx = &gfx.root->transform();
     root.addComponent<SensitivityHandler>();
     root.addComponent<EnemyAlerter>().alertLayer = engine::LayerMask::of(kLayerZombie);
+    buildHands(root, gfx.bone(Bone::RightForeArm), animations);
 }
 
 void buildPlayerManager(engine::GameObject& root) {
@@ -171,6 +177,7 @@ void registerPlayerPrefabs(engine::Prefabs& prefabs) {
     prefabs.add("pref_playerManager", buildPlayerManager);
     prefabs.add("pref_humanRagdoll", buildHumanRagdoll);
     prefabs.add("pref_bloodDecal", [](engine::GameObject&) {});
+    registerModelPrefabs(prefabs);
 }
 
 }  // namespace content

@@ -135,6 +135,53 @@ void radio(std::vector<float>& out, int rate, Noise& noise, std::uint32_t seed) 
     }
 }
 
+// A swing through the air: noise swelling and fading over the clip, its pitch rising then falling.
+void whoosh(std::vector<float>& out, int rate, Noise& noise, float length) {
+    Smooth low{smoothFactor(300.0f, rate)};
+    Smooth band{smoothFactor(300.0f, rate)};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rate);
+        const float shape = std::sin(std::numbers::pi_v<float> * t / length);
+        band.k = smoothFactor(300.0f + 1500.0f * shape, rate);
+        const float n = band(noise.next()) - low(noise.next()) * 0.5f;
+        out[i] = 2.5f * n * shape * shape;
+    }
+}
+
+// Bites: three short crunches, each a burst of bright noise.
+void crunch(std::vector<float>& out, int rate, Noise& noise, float length) {
+    Smooth body{smoothFactor(2500.0f, rate)};
+    const float gap = length / 3.0f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rate);
+        const float inBite = t - std::floor(t / gap) * gap;
+        const float grit = noise.next() > 0.6f ? 1.0f : 0.3f;
+        out[i] = body(noise.next()) * 2.0f * grit * envelope(inBite, 0.004f, 0.05f);
+    }
+}
+
+// Swallows: low pops whose pitch falls, one after another.
+void gulp(std::vector<float>& out, int rate, float length) {
+    const float gap = std::max(0.2f, length / 4.0f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rate);
+        const float inGulp = t - std::floor(t / gap) * gap;
+        const float pitch = 320.0f * std::exp(-inGulp * 18.0f) + 110.0f;
+        out[i] = 0.6f * std::sin(kTwoPi * pitch * inGulp) * envelope(inGulp, 0.005f, 0.07f);
+    }
+}
+
+// Paper, cloth or a blister pack handled: soft bright noise in uneven puffs.
+void rustle(std::vector<float>& out, int rate, Noise& noise) {
+    Smooth low{smoothFactor(1200.0f, rate)};
+    Smooth puffs{smoothFactor(12.0f, rate)};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float n = noise.next();
+        const float level = std::abs(puffs(noise.next() * 8.0f));
+        out[i] = (n - low(n)) * 1.2f * std::min(level, 1.0f);
+    }
+}
+
 void tone(std::vector<float>& out, int rate) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(rate);
@@ -160,7 +207,10 @@ ClipKind clipKindOf(const std::string& name) {
         {"step", ClipKind::Step},       {"foot", ClipKind::Step},     {"walk", ClipKind::Step},
         {"run", ClipKind::Step},        {"groan", ClipKind::Groan},   {"zombie", ClipKind::Groan},
         {"growl", ClipKind::Groan},     {"scream", ClipKind::Groan},  {"hit", ClipKind::Hit},
-        {"punch", ClipKind::Hit},       {"swing", ClipKind::Hit},     {"impact", ClipKind::Hit},
+        {"punch", ClipKind::Hit},       {"swing", ClipKind::Whoosh},  {"whoosh", ClipKind::Whoosh},
+        {"impact", ClipKind::Hit},      {"eat", ClipKind::Crunch},    {"crunch", ClipKind::Crunch},
+        {"drink", ClipKind::Gulp},      {"gulp", ClipKind::Gulp},     {"bandage", ClipKind::Rustle},
+        {"pill", ClipKind::Rustle},     {"syringe", ClipKind::Rustle}, {"rustle", ClipKind::Rustle},
         {"break", ClipKind::Hit},       {"hurt", ClipKind::Hit},      {"radio", ClipKind::Radio},
         {"music", ClipKind::Radio},     {"song", ClipKind::Radio},    {"ambien", ClipKind::Ambience},
         {"wind", ClipKind::Ambience},   {"forest", ClipKind::Ambience}, {"ocean", ClipKind::Ambience},
@@ -189,6 +239,10 @@ std::shared_ptr<const ClipSamples> synthesizeClip(const std::string& name, float
         case ClipKind::Blip: blip(out, clip->rate, seed); break;
         case ClipKind::Ambience: ambience(out, clip->rate, noise, length); break;
         case ClipKind::Radio: radio(out, clip->rate, noise, seed); break;
+        case ClipKind::Whoosh: whoosh(out, clip->rate, noise, length); break;
+        case ClipKind::Crunch: crunch(out, clip->rate, noise, length); break;
+        case ClipKind::Gulp: gulp(out, clip->rate, length); break;
+        case ClipKind::Rustle: rustle(out, clip->rate, noise); break;
         case ClipKind::Tone: tone(out, clip->rate); break;
     }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);

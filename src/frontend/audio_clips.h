@@ -18,7 +18,7 @@ struct ClipSamples {
 };
 
 // What a clip's name says it is. The first keyword found in the lower-cased name decides.
-enum class ClipKind { Shot, Hit, Step, Groan, Heartbeat, Blip, Ambience, Radio, Tone };
+enum class ClipKind { Shot, Hit, Step, Groan, Heartbeat, Blip, Ambience, Radio, Whoosh, Crunch, Gulp, Rustle, Tone };
 
 ClipKind clipKindOf(const std::string& name);
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "data/items/item_instance.h"
 #include "engine/audio/audio.h"
 #include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/layers.h"
 #include "engine/object.h"
 #include "engine/physics/character_controller.h"
@@ -182,5 +184,11 @@ protected:
     void start() override;
 };
 
-// The guns in hand; remote copies remove it when they start. (Guns come with their own issue.)
-class GunsManager : public engine::Component {};
+// The guns in hand; remote copies remove it when they start. Here: what the item in hand tells it.
+// (Guns come with their own issue.)
+class GunsManager : public engine::Component {
+public:
+    // An item and its model went into the hand; the hand was emptied.
+    void onItemEquip(const std::shared_ptr<ItemInstance>&, engine::GameObject*) {}
+    void OnItemDequip() {}
+};

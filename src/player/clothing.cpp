@@ -1,6 +1,7 @@
 // Clothing: see clothing.h.
 #include "player/clothing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/items/items_database.h"
@@ -8,22 +9,72 @@
 #include "engine/game_object.h"
 #include "net/network_view.h"
 #include "player/inventory.h"
+#include "player/items_manager.h"
 #include "player/player_controller.h"
 #include "player/save_load_manager.h"
 
-void ClothingManager::AddClothing(std::shared_ptr<ItemInstance> item) {
+namespace {
+
+std::size_t slotOf(const std::shared_ptr<ItemInstance>& item) {
     const auto* clothing = item ? dynamic_cast<const ClothingItem*>(item->item.get()) : nullptr;
-    if (!clothing) return;
-    const auto slot = static_cast<std::size_t>(clothing->type);
+    return clothing ? static_cast<std::size_t>(clothing->type) : ClothingManager::slotCount;
+}
+
+}  // namespace
+
+bool ClothingManager::own() const {
+    const auto* view = gameObject().getComponent<net::NetworkView>();
+    return view && view->isMine();
+}
+
+void ClothingManager::AddClothing(std::shared_ptr<ItemInstance> item) {
+    const std::size_t slot = slotOf(item);
     if (slot >= slotCount) return;
-    wornItems[slot] = std::move(item);
+    InventoryManager* inventory = own() && !restoring_ ? InventoryManager::instance->get() : nullptr;
+    if (inventory) {
+        // What the slot held goes back while the new item still counts in the inventory.
+        if (wornItems[slot] && wornItems[slot] != item && !putAway(wornItems[slot])) return;
+        wornItems[slot] = item;
+        inventory->removeItem(item);
+    } else {
+        wornItems[slot] = std::move(item);
+    }
     UpdateArmor();
     if (!restoring_) updateStorage();
 }
 
+void ClothingManager::OnClothingPickup(std::shared_ptr<ItemInstance> item) {
+    const std::size_t slot = slotOf(item);
+    if (slot < slotCount && !wornItems[slot]) AddClothing(std::move(item));
+}
+
+void ClothingManager::RemoveClothing(ClothingType type) {
+    const auto slot = static_cast<std::size_t>(type);
+    if (slot >= slotCount) return;
+    if (std::shared_ptr<ItemInstance> worn = wornItems[slot]) {
+        if (!putAway(worn)) return;
+        wornItems[slot].reset();
+    }
+    UpdateArmor();
+    updateStorage();
+}
+
+void ClothingManager::RemoveAllClothing() {
+    for (std::size_t slot = 0; slot < slotCount; ++slot) RemoveClothing(static_cast<ClothingType>(slot));
+}
+
+bool ClothingManager::putAway(const std::shared_ptr<ItemInstance>& item) {
+    InventoryManager* inventory = InventoryManager::instance->get();
+    if (!own() || !inventory) return true;  // a remote copy keeps no inventory
+    if (inventory->inventoryItems.size() < static_cast<std::size_t>(std::max(inventory->inventorySpace, 0)))
+        return inventory->addItem(item);
+    // A full inventory: the item lands in the world rather than vanishing.
+    ItemsManager* hands = gameObject().getComponent<ItemsManager>();
+    return hands && hands->dropItemToWorld(item);
+}
+
 void ClothingManager::updateStorage() {
-    const auto* view = gameObject().getComponent<net::NetworkView>();
-    if (!view || !view->isMine()) return;  // only the own character's clothing is the inventory's
+    if (!own()) return;  // only the own character's clothing is the inventory's
     if (InventoryManager* inventory = InventoryManager::instance->get()) inventory->updateSpace(wornItems);
 }
 

@@ -15,9 +15,9 @@
 class PlayerController;
 
 // One slot per ClothingType (top, bottom, head, vest, backpack, shoes), on the player object. Here:
-// wearing restored items in their slots, the summed armour passed to the character, the saved form
-// and the id list. (The models, materials, taking off and the "Sync" call come with clothing's
-// own issue.)
+// wearing items in their slots (from the inventory, a pick-up or the saved profile), taking them
+// off, the summed armour passed to the character, the saved form and the id list. (The models,
+// materials, the slot widgets and the "Sync" call come with clothing's own issue.)
 class ClothingManager : public engine::Component {
 public:
     static constexpr std::size_t slotCount = 6;
@@ -25,9 +25,17 @@ public:
     std::array<std::shared_ptr<ItemInstance>, slotCount> wornItems;
     int rendererStartIndex = 0;  // index of the top material in the body renderer's materials
 
-    // Wears the item in its type's slot (replacing what was there) and updates the armour and the own
-    // inventory's capacity. An item that is not clothing is ignored.
+    // Wears the item in its type's slot and updates the armour and the own inventory's capacity; on
+    // the own copy the item leaves the inventory and what the slot held goes back (see
+    // RemoveClothing). An item that is not clothing is ignored.
     void AddClothing(std::shared_ptr<ItemInstance> item);
+    // A picked-up item is worn only when its slot is free.
+    void OnClothingPickup(std::shared_ptr<ItemInstance> item);
+    // Takes the slot's item off: back into the inventory while it has room, else into the world in
+    // front of the character. An item that can go nowhere stays worn (the fault is logged).
+    void RemoveClothing(ClothingType slot);
+    // Every slot taken off, in type order.
+    void RemoveAllClothing();
     // The character's armour = the summed armour of the worn items.
     void UpdateArmor();
     // Entry i: the id of the item in slot i, or "" when it is empty.
@@ -45,6 +53,9 @@ protected:
 private:
     // The own character's inventory capacity from what is worn.
     void updateStorage();
+    // An item taken off: false when it could go nowhere.
+    bool putAway(const std::shared_ptr<ItemInstance>& item);
+    bool own() const;
     bool restoring_ = false;
 };
 

@@ -60,6 +60,9 @@ TEST(ClipSynthesis, NamesPickTheSoundAndLengthsAreBounded) {
         {"pistol_shot", ClipKind::Shot}, {"footsteps_walk", ClipKind::Step}, {"zombie_groan2", ClipKind::Groan},
         {"heartbeat", ClipKind::Heartbeat}, {"ButtonClick", ClipKind::Blip}, {"forest_ambience", ClipKind::Ambience},
         {"radio_song", ClipKind::Radio}, {"punch_hit", ClipKind::Hit}, {"mystery", ClipKind::Tone},
+        {"swing_heavy", ClipKind::Whoosh}, {"pan_hit", ClipKind::Hit}, {"eat", ClipKind::Crunch},
+        {"drink", ClipKind::Gulp}, {"bandage", ClipKind::Rustle}, {"pills", ClipKind::Rustle},
+        {"syringe", ClipKind::Rustle},
     };
     for (const auto& c : cases) EXPECT_EQ(clipKindOf(c.name), c.kind) << c.name;
 
@@ -70,6 +73,14 @@ TEST(ClipSynthesis, NamesPickTheSoundAndLengthsAreBounded) {
     for (float s : a->samples) loudest = std::max(loudest, std::fabs(s));
     EXPECT_GT(loudest, 0.1f);
     EXPECT_LE(loudest, 1.0f);
+    // The sounds of using items are heard too.
+    for (const char* name : {"swing_air", "eat", "drink", "bandage", "punch_1"}) {
+        float peak = 0.0f;
+        const auto clip = synthesizeClip(name, 1.0f, kRate);
+        for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.05f) << name;
+        EXPECT_LE(peak, 1.0f) << name;
+    }
     // No length, a huge one or one that is not a number cannot make an empty or a huge buffer.
     for (float length : {0.0f, -1.0f, 1e9f, std::nanf("")}) {
         const auto clip = synthesizeClip("x", length, kRate);

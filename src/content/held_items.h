@@ -1,0 +1,44 @@
+// What the hand holds: an object template (prefab) for every model an item names, made from the
+// shape table, and the animation sets the items' `animations` name.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class AnimatorController;
+class GameObject;
+class Prefabs;
+class RuntimeAnimatorController;
+class World;
+}  // namespace engine
+
+class AnimationManager;
+
+namespace content {
+
+// One prefab per model of the shape table, named after the model: an object drawing it, nothing
+// else (a model in the hand neither collides nor blocks a ray).
+void registerModelPrefabs(engine::Prefabs& prefabs);
+
+// The item animation sets on the body's controller, by the names item assets use ("default",
+// "consume", "melee_one_handed", "melee_two_handed", "pistol", "rifle").
+std::map<std::string, std::shared_ptr<const engine::RuntimeAnimatorController>, std::less<>> itemAnimationSets(
+    const std::shared_ptr<const engine::AnimatorController>& body);
+
+// The body's upper-body states of item use and their parameters: the bools "Punching" and "Use"
+// (the hands' group), the int "PunchIndex" (the punch variant), the float "UseSpeed" and the
+// trigger "Equip". Added to the controller's "UpperBody" layer.
+void addHandAnimations(engine::AnimatorController& body);
+// The first-person camera's jolt when the character lands a hit: "HitEffect".
+void addHitEffect(engine::AnimatorController& camera);
+// The hand anchor "ItemParent" at the end of `forearm`, the hands' audio source and the
+// ItemsManager on the player object `root`, with the punch timing on `animations` and the items'
+// animation sets.
+void buildHands(engine::GameObject& root, engine::GameObject& forearm, AnimationManager& animations);
+// The scene's table of hit sounds and effects by surface.
+void buildSurfaces(engine::World& world);
+
+}  // namespace content
