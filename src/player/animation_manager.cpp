@@ -59,7 +59,11 @@ AnimationManager::Controller AnimationManager::itemAnimationSet(std::string_view
 }
 
 void AnimationManager::start() {
-    setDefaultAnimations();
+    // A copy made for a player who joined later may already hold an item's set from a replayed
+    // call; that set stays.
+    const engine::Animator* body = playerAnimator.get();
+    const bool itemSet = body && body->runtimeAnimatorController() && body->runtimeAnimatorController() != defaultAnimations;
+    if (!itemSet) setDefaultAnimations();
     if (PlayerController* player = gameObject().getComponent<PlayerController>())
         player->OnDeath.add(*this, [this] { ResetBonePositions(); });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/items/items_database.h"
+#include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/math.h"
 #include "engine/transform.h"
@@ -97,11 +98,21 @@ TEST_F(HandsRoomTest, TheHeldModelIsOnEveryCopyAndALateJoinerSeesTheLatestWithAF
 
     GameDevice& b = join("bob");
     EXPECT_EQ(inHand(b, a), std::vector<std::string>{"baseball_bat"}) << "the late joiner replays the latest";
+    const auto setOn = [&](GameDevice& d) {
+        return d.run([&] {
+            auto* body = d.copyOf(a.own())->gameObject().getComponent<engine::Animator>();
+            return body->runtimeAnimatorController()->name();
+        });
+    };
+    EXPECT_EQ(setOn(b), "melee_two_handed") << "with the bat's animations";
 
     a.run([&] { handsOf(a.own())->dequipCurrentItem(); });
     pump();
     GameDevice& c = join("carol");
-    for (GameDevice* d : {&a, &h, &b, &c}) EXPECT_TRUE(inHand(*d, a).empty()) << d->device().name();
+    for (GameDevice* d : {&a, &h, &b, &c}) {
+        EXPECT_TRUE(inHand(*d, a).empty()) << d->device().name();
+        EXPECT_EQ(setOn(*d), "PlayerBody") << d->device().name();
+    }
     expectNoErrors();
 }
 
