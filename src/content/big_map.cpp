@@ -60,8 +60,9 @@ void buildLayerMasks(engine::World& world) {
     // The ground and what is built on it; not "Default", where other players' characters stand.
     const engine::LayerMask scenery = terrain | engine::LayerMask::of(kLayerStatic);
     masks.staticStuffMask_serialized = scenery;
+    // Items lie on their own layer: the interaction ray finds them, and a swing at one hits it.
     masks.shootLayer_serialized = scenery | engine::LayerMask::of(0) | engine::LayerMask::of(kLayerZombie) |
-                                  engine::LayerMask::of(kLayerPlayer);
+                                  engine::LayerMask::of(kLayerPlayer) | engine::LayerMask::of(kLayerItem);
     masks._zombiesOnly = engine::LayerMask::of(kLayerZombie);
     masks._playersOnly = engine::LayerMask::of(kLayerPlayer);
     masks._terrainOnly = terrain;

@@ -3,11 +3,9 @@
 
 #include <utility>
 
-#include "content/shapes.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/game_object.h"
-#include "engine/prefabs.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "player/animation_manager.h"
@@ -15,11 +13,6 @@
 #include "player/surfaces_manager.h"
 
 namespace content {
-
-void registerModelPrefabs(engine::Prefabs& prefabs) {
-    for (const std::string& name : modelNames())
-        prefabs.add(name, [name](engine::GameObject& root) { addModel(root, name); });
-}
 
 std::map<std::string, std::shared_ptr<const engine::RuntimeAnimatorController>, std::less<>> itemAnimationSets(
     const std::shared_ptr<const engine::AnimatorController>& body) {

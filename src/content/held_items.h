@@ -1,5 +1,6 @@
-// What the hand holds: an object template (prefab) for every model an item names, made from the
-// shape table, and the animation sets the items' `animations` name.
+// What the hand holds: the hand anchor and the component on the player, the animation sets the
+// items' `animations` name, and the surfaces' hit table. (The models are the item model prefabs of
+// loot.h.)
 #pragma once
 
 #include <map>
@@ -10,7 +11,6 @@
 namespace engine {
 class AnimatorController;
 class GameObject;
-class Prefabs;
 class RuntimeAnimatorController;
 class World;
 }  // namespace engine
@@ -18,10 +18,6 @@ class World;
 class AnimationManager;
 
 namespace content {
-
-// One prefab per model of the shape table, named after the model: an object drawing it, nothing
-// else (a model in the hand neither collides nor blocks a ray).
-void registerModelPrefabs(engine::Prefabs& prefabs);
 
 // The item animation sets on the body's controller, by the names item assets use ("default",
 // "consume", "melee_one_handed", "melee_two_handed", "pistol", "rifle").

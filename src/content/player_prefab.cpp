@@ -177,7 +177,6 @@ void registerPlayerPrefabs(engine::Prefabs& prefabs) {
     prefabs.add("pref_playerManager", buildPlayerManager);
     prefabs.add("pref_humanRagdoll", buildHumanRagdoll);
     prefabs.add("pref_bloodDecal", [](engine::GameObject&) {});
-    registerModelPrefabs(prefabs);
 }
 
 }  // namespace content

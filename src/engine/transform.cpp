@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
@@ -36,6 +37,14 @@ glm::quat normalizedOrIdentity(glm::quat q) {
 glm::quat euler(glm::vec3 degrees) {
     const glm::vec3 r = glm::radians(degrees);
     return glm::angleAxis(r.y, kAxisY) * glm::angleAxis(r.x, kAxisX) * glm::angleAxis(r.z, kAxisZ);
+}
+
+glm::quat upTo(glm::vec3 normal) {
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const float d = glm::dot(up, normal);
+    if (d < -0.9999f) return glm::angleAxis(3.14159265f, glm::vec3(1.0f, 0.0f, 0.0f));
+    const glm::vec3 axis = glm::cross(up, normal);
+    return glm::normalize(glm::quat(1.0f + d, axis.x, axis.y, axis.z));
 }
 
 glm::vec3 eulerAngles(glm::quat rotation) {

@@ -18,6 +18,9 @@ namespace engine {
 // [0, 90] or [270, 360), and at x = ±90 (where Y and Z turn about the same axis) z comes back as 0.
 glm::quat euler(glm::vec3 degrees);
 glm::vec3 eulerAngles(glm::quat rotation);
+// The shortest turn that takes the up axis (0, 1, 0) onto `normal` (unit length): how a thing that
+// stands on a surface, or sticks out of it, is turned.
+glm::quat upTo(glm::vec3 normal);
 
 // Every GameObject has exactly one Transform, its first component, made and destroyed with it.
 // Axes: x right, y up, z forward. Scale is kept per axis; a parent's lossy scale is the product of

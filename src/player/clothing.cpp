@@ -1,7 +1,6 @@
 // Clothing: see clothing.h.
 #include "player/clothing.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "data/items/items_database.h"
@@ -66,8 +65,7 @@ void ClothingManager::RemoveAllClothing() {
 bool ClothingManager::putAway(const std::shared_ptr<ItemInstance>& item) {
     InventoryManager* inventory = InventoryManager::instance->get();
     if (!own() || !inventory) return true;  // a remote copy keeps no inventory
-    if (inventory->inventoryItems.size() < static_cast<std::size_t>(std::max(inventory->inventorySpace, 0)))
-        return inventory->addItem(item);
+    if (!inventory->full()) return inventory->addItem(item);
     // A full inventory: the item lands in the world rather than vanishing.
     ItemsManager* hands = gameObject().getComponent<ItemsManager>();
     return hands && hands->dropItemToWorld(item);

@@ -142,16 +142,19 @@ bool InventoryManager::addItem(std::shared_ptr<ItemInstance> item) {
         engine::logError("Couldn't add item to inventory. Item reference was lost on the way");
         return false;
     }
-    if (inventoryItems.size() >= static_cast<std::size_t>(std::max(inventorySpace, 0))) {
-        if (PlayerNotifications* notes = PlayerNotifications::instance->get()) notes->AddNotification(inventoryFullText);
-        return false;
-    }
+    if (!hasRoom()) return false;
     inventoryItems.push_back(item);
     ++itemCounts[item->item];
     if (dynamic_cast<const MapItem*>(item->item.get()))
         if (PlayerCanvas* canvas = PlayerCanvas::instance->get()) canvas->SetMinimap(true);
     updateInventoryUI();
     return true;
+}
+
+bool InventoryManager::hasRoom() {
+    if (!full()) return true;
+    if (PlayerNotifications* notes = PlayerNotifications::instance->get()) notes->AddNotification(inventoryFullText);
+    return false;
 }
 
 void InventoryManager::removeItem(std::shared_ptr<ItemInstance> item) {

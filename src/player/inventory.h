@@ -4,6 +4,7 @@
 // HotbarManager and HotbarScript (the quick slots that point at inventory items).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -79,6 +80,9 @@ public:
 
     // False for no item (logged) and for a full inventory (the player is told).
     bool addItem(std::shared_ptr<ItemInstance> item);
+    // True while a slot is free; otherwise false, and the player is told the inventory is full.
+    bool hasRoom();
+    bool full() const { return inventoryItems.size() >= static_cast<std::size_t>(std::max(inventorySpace, 0)); }
     // Takes the item out when the list holds it; refreshes the slots in any case. The item is taken
     // by value, so a reference into the list itself stays good while the list shifts.
     void removeItem(std::shared_ptr<ItemInstance> item);

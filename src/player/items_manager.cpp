@@ -29,7 +29,9 @@
 #include "player/player_controller.h"
 #include "player/save_load_manager.h"
 #include "player/surfaces_manager.h"
+#include "world/destructible_prop.h"
 #include "world/effects.h"
+#include "world/item_zones.h"
 #include "world/zombie_controller.h"
 
 namespace {
@@ -39,15 +41,6 @@ constexpr float kThirdPersonRayStart = 2.0f;  // metres in front of the third-pe
 constexpr float kSurfaceLift = 0.01f;         // a surface effect sits this far off the surface
 constexpr int kPunchVariants = 3;
 constexpr int kMaxSelfSkips = 4;  // the own body has a few colliders at most
-
-// The rotation that turns the up direction onto `normal`.
-glm::quat upAlong(glm::vec3 normal) {
-    const glm::vec3 up(0.0f, 1.0f, 0.0f);
-    const float d = glm::dot(up, normal);
-    if (d > 0.9999f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    if (d < -0.9999f) return glm::angleAxis(3.14159265f, glm::vec3(1.0f, 0.0f, 0.0f));
-    return glm::angleAxis(std::acos(std::clamp(d, -1.0f, 1.0f)), glm::normalize(glm::cross(up, normal)));
-}
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -117,12 +110,45 @@ void ItemsManager::checkInteract() {
         direction = cameraTransform->forward();
     }
     engine::RaycastHit hit;
-    const bool found = (cameraTransform || *PerspectiveManager::perspective == PerspectiveManager::kThirdPerson) &&
-                       castPastSelf(origin, direction, itemCheckDistance, hit) && hit.root && hit.root->tag() == "Item";
-    // The world item itself arrives with the loot in the world; until then nothing is looked at.
-    (void)found;
-    clearInteractDisplay();
+    itemScript* world = nullptr;
+    if (castPastSelf(origin, direction, itemCheckDistance, hit) && hit.root && hit.root->tag() == "Item")
+        world = hit.root->getComponent<itemScript>();
+    if (world) {
+        if (world->title != interactTitle) {
+            interactTitle = world->title;
+            if (playerCanvas) playerCanvas->updateInteractDisplay(interactTitle);
+        }
+        if (input.interact) pickUpItem(*world);
+    } else {
+        clearInteractDisplay();
+    }
+    // A press counts for the check that follows it only.
     input.interact = false;
+}
+
+void ItemsManager::pickUpItem(itemScript& world) {
+    if (!world.item) return;
+    InventoryManager* items = inventory();
+    if (!items) return;
+    // A full inventory refuses at once (and says so); the item stays in the world.
+    if (!items->hasRoom()) return;
+    // The master grants the item on a later frame; only then does it enter the inventory.
+    world.pickUp(*this, [this](std::shared_ptr<ItemInstance> item) { return receivePickedUp(std::move(item)); });
+}
+
+bool ItemsManager::receivePickedUp(std::shared_ptr<ItemInstance> item) {
+    InventoryManager* items = inventory();
+    if (!item || !item->item || !items || !items->addItem(item)) return false;  // back into the world
+    const Item& definition = *item->item;
+    if (!heldItem) {
+        if (dynamic_cast<const ClothingItem*>(&definition)) {
+            if (clothingManager) clothingManager->OnClothingPickup(item);
+        } else {
+            equipItem(item);
+        }
+    }
+    if (GameplaySoundsManager* sounds = GameplaySoundsManager::instance->get()) playOnce(sounds->GetPickupAudio(&definition));
+    return true;
 }
 
 void ItemsManager::clearInteractDisplay() {
@@ -235,8 +261,17 @@ void ItemsManager::dropAllItems() {
 
 bool ItemsManager::dropItemToWorld(const std::shared_ptr<ItemInstance>& item) {
     if (!item) return false;
-    engine::logError("couldn't drop item");
-    return false;
+    ItemZonesManager* zones = ItemZonesManager::instance->get();
+    if (!zones) {
+        engine::logError("couldn't drop item: the scene has no loot zones");
+        return false;
+    }
+    // Every drop of one burst (a death, a shrinking inventory) lands at the same point.
+    const glm::vec3 eyes = cameraTransform ? cameraTransform->position() : transform().position();
+    const bool placed = zones->addItemToHolding(item, eyes + transform().forward() * kDropDistance);
+    if (placed)
+        if (GameplaySoundsManager* sounds = GameplaySoundsManager::instance->get()) playOnce(sounds->dropSound);
+    return placed;
 }
 
 void ItemsManager::handleDeath() {
@@ -389,6 +424,11 @@ void ItemsManager::checkForEnemies(int damage, int range, bool flag, glm::vec3 o
         return;
     }
     if (!hit.object) return;
+    if (hit.object->tag() == "Destructible") {
+        // The prop shows its own break; one whose root lacks the prop is left alone.
+        DestructibleProp::breakFromHit(*hit.object);
+        return;
+    }
     if (IDamageable* target = hit.object->getComponent<IDamageable>()) target->takeDamage(clampToByte(damage), false);
     playSurfaceHit(hit, *hit.object);
 }
@@ -434,7 +474,7 @@ void ItemsManager::playSurfaceHit(const engine::RaycastHit& hit, engine::GameObj
     engine::GameObject* effect = surfaces->GetTagEffects(object, clip);
     playOnce(clip);
     if (!effect) return;
-    const glm::quat rotation = upAlong(hit.normal);
+    const glm::quat rotation = engine::upTo(hit.normal);
     effect->transform().setRotation(rotation);
     effect->transform().setPosition(hit.point + rotation * glm::vec3(0.0f, kSurfaceLift, 0.0f));
     effect->setActive(true);

@@ -33,6 +33,7 @@ class GunsManager;
 class IDamageable;
 class PlayerCanvas;
 class PlayerController;
+class itemScript;
 
 using EquipHandler = engine::Event<std::shared_ptr<ItemInstance>, engine::GameObject*>;
 using DequipHandler = engine::Event<>;
@@ -127,6 +128,9 @@ public:
     // The interaction ray and its prompt; a pick-up when the interact button was pressed.
     void checkInteract();
     void clearInteractDisplay();
+    // Asks the master for the world item. When it is granted it enters the inventory and, with an
+    // empty hand, is worn (clothing whose slot is free) or equipped; a full inventory refuses it.
+    void pickUpItem(itemScript& world);
 
     // The call handlers.
     void itemEquipRequest(const std::string& id, const net::RpcInfo& info);
@@ -145,6 +149,8 @@ private:
 
     // Every copy's part of a dequip: the use routines stop and the hand empties.
     void emptyHand();
+    // A granted pick-up; false sends it back into the world.
+    bool receivePickedUp(std::shared_ptr<ItemInstance> item);
     void equipLocal(const std::shared_ptr<ItemInstance>& item);
     void dequipLocal();
     engine::GameObject* spawnItemModel(const Item& item);

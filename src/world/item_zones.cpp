@@ -42,15 +42,6 @@ std::int32_t localActor() {
     return me ? me->actorNumber : 0;
 }
 
-// The shortest turn that takes the up axis onto `normal` (unit length).
-glm::quat upTo(glm::vec3 normal) {
-    const glm::vec3 up(0.0f, 1.0f, 0.0f);
-    const float d = glm::dot(up, normal);
-    if (d < -0.9999f) return glm::angleAxis(3.14159265f, glm::vec3(1.0f, 0.0f, 0.0f));
-    const glm::vec3 axis = glm::cross(up, normal);
-    return glm::normalize(glm::quat(1.0f + d, axis.x, axis.y, axis.z));
-}
-
 // The object that receives an item's pick-up box: the first child drawing a mesh, else the first
 // child, else the root itself.
 engine::GameObject& triggerHolder(engine::GameObject& root) {
@@ -280,7 +271,7 @@ bool ItemSpawnZone::placeItem(const engine::ObjectArray& record, std::int32_t sl
     if (engine::physics().raycast(position, glm::vec3(0.0f, -1.0f, 0.0f), hit, kGroundRay, *LayerMasks::staticStuffMask)) {
         made->transform().setPosition(hit.point + glm::vec3(0.0f, kAboveGround, 0.0f));
         const float yaw = glm::radians(engine::random().range(0.0f, 360.0f));
-        made->transform().setRotation(upTo(hit.normal) * glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+        made->transform().setRotation(engine::upTo(hit.normal) * glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
     }
 
     allItems[static_cast<std::size_t>(slot)] = made;

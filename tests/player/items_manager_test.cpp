@@ -26,6 +26,7 @@
 #include "player/perspective.h"
 #include "player/surfaces_manager.h"
 #include "world/effects.h"
+#include "world/item_zones.h"
 #include "player/player_fixture.h"
 
 namespace game_test {
@@ -48,6 +49,11 @@ protected:
         });
     }
 
+    std::vector<std::string> carried() {
+        std::vector<std::string> ids;
+        for (const auto& item : inv->inventoryItems) ids.push_back(item->item->id);
+        return ids;
+    }
     std::shared_ptr<ItemInstance> carry(const std::string& id) {
         return run([&] {
             auto item = itemsDatabase::ConstructItemInstance(itemsDatabase::getItemById(id));
@@ -176,6 +182,55 @@ TEST_F(Hands, UnequippableClothingAndLostItemsLeaveTheHandEmpty) {
     ClothingManager* clothing = run([&] { return player->gameObject().getComponent<ClothingManager>(); });
     EXPECT_EQ(clothing->wornItems[static_cast<std::size_t>(ClothingType::head)], cap);
     EXPECT_EQ(std::count(inv->inventoryItems.begin(), inv->inventoryItems.end(), cap), 0);
+}
+
+TEST_F(Hands, APickUpFillsAnEmptyHandOrAFreeClothingSlotAndOtherwiseOnlyTheInventory) {
+    // Lays an item in the world and picks it up; the grant arrives a frame later.
+    const auto pickUp = [&](const std::string& id) {
+        run([&] {
+            ItemSpawnZone* holding = ItemZonesManager::instance->get()->holdingSpawnZone.get();
+            ASSERT_NE(holding, nullptr);
+            holding->addItem(itemsDatabase::ConstructItemInstance(itemsDatabase::getItemById(id)), player->transform().position());
+            for (itemScript* world : game.device().world().findObjectsOfType<itemScript>())
+                if (world->id == id) hands->pickUpItem(*world);
+        });
+        frames(3);
+    };
+    ClothingManager* clothing = run([&] { return player->gameObject().getComponent<ClothingManager>(); });
+    auto& head = clothing->wornItems[static_cast<std::size_t>(ClothingType::head)];
+
+    pickUp("beanie");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->item->id, "beanie") << "worn into the free slot";
+    EXPECT_TRUE(carried().empty());
+    pickUp("beanie");
+    EXPECT_EQ(carried(), std::vector<std::string>{"beanie"}) << "the slot was taken: it stays in the inventory";
+    pickUp("baseball_bat");
+    ASSERT_NE(hands->heldItem, nullptr);
+    EXPECT_EQ(hands->heldItem->item->id, "baseball_bat");
+    pickUp("kitchen_knife");
+    EXPECT_EQ(hands->heldItem->item->id, "baseball_bat") << "the hand keeps what it holds";
+    EXPECT_EQ(carried(), (std::vector<std::string>{"beanie", "baseball_bat", "kitchen_knife"}));
+    EXPECT_TRUE(game.takeErrors().empty());
+}
+
+TEST_F(Hands, WornClothingTakenOffWithAFullInventoryLandsInTheWorld) {
+    const auto beanie = carry("beanie");
+    equip(beanie);  // worn, and out of the inventory
+    for (int i = 0; i < 10; ++i) carry("apple");
+    ASSERT_TRUE(inv->full());
+    ClothingManager* clothing = run([&] { return player->gameObject().getComponent<ClothingManager>(); });
+    run([&] { clothing->RemoveAllClothing(); });
+    frames(2);
+    EXPECT_EQ(clothing->wornItems[static_cast<std::size_t>(ClothingType::head)], nullptr);
+    EXPECT_EQ(std::count(inv->inventoryItems.begin(), inv->inventoryItems.end(), beanie), 0);
+    const std::vector<std::string> lying = run([&] {
+        std::vector<std::string> ids;
+        for (itemScript* world : game.device().world().findObjectsOfType<itemScript>()) ids.push_back(world->id);
+        return ids;
+    });
+    EXPECT_EQ(lying, std::vector<std::string>{"beanie"});
+    EXPECT_TRUE(game.takeErrors().empty());
 }
 
 TEST_F(Hands, TheHeldItemIsSavedAsItsInventoryIndex) {

@@ -81,11 +81,12 @@ TEST_F(RoomTest, AStoredInventoryLargerThanTheBaseCapacityAndItsHotbarSurviveASa
     EXPECT_EQ(*saved->hotbar, (engine::IntArray{10, 2, 0, -1, -1})) << "indices into the saved order";
     EXPECT_EQ(saved->inventory->at(0).get<engine::ObjectArray>().at(1).get<std::int32_t>(), 100) << "instance ids kept";
 
-    // Death and respawn: the character comes back from the profile the host keeps.
-    a.run([&] { a.own()->setHealth(0); });
+    // A new session: the character comes back from the profile the host keeps.
+    a.run([] { net::Client::current().disconnect(); });
     pump();
-    spawn(a);
-    const Carried back = carried(a);
+    GameDevice& again = join("alice");
+    spawn(again);
+    const Carried back = carried(again);
     EXPECT_EQ(back.items, left);
     EXPECT_EQ(back.hotbar, (std::vector<int>{10, 2, 0, -1, -1}));
     expectNoErrors();

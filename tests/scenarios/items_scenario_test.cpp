@@ -3,11 +3,14 @@
 // player seen on every device, and calls about a character's hand refused from anyone but its owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "data/items/items_database.h"
 #include "engine/animation/animator.h"
@@ -16,10 +19,12 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "net/server.h"
+#include "player/clothing.h"
 #include "player/inventory.h"
 #include "player/items_manager.h"
 #include "player/mobile_input.h"
 #include "scenarios/room_fixture.h"
+#include "world/item_zones.h"
 #include "world/zombie_controller.h"
 #include "world/zombie_zones.h"
 
@@ -67,6 +72,37 @@ protected:
         d.run([] { MobileInput::current().primaryAction = false; });
         pump(frames);
     }
+    // The world items every zone of `d` shows, by item id.
+    static std::vector<std::string> worldItems(GameDevice& d) {
+        return d.run([&] {
+            std::vector<std::string> ids;
+            for (itemScript* item : d.device().world().findObjectsOfType<itemScript>(true)) ids.push_back(item->id);
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        });
+    }
+    static std::vector<std::string> carried(GameDevice& d) {
+        return d.run([] {
+            std::vector<std::string> ids;
+            for (const auto& item : InventoryManager::instance->get()->inventoryItems) ids.push_back(item->item->id);
+            return ids;
+        });
+    }
+    // The first-person camera of `d`'s character turned to look at the world item with that id.
+    void lookAtItem(GameDevice& d, const std::string& id) {
+        d.run([&] {
+            for (itemScript* item : d.device().world().findObjectsOfType<itemScript>(true)) {
+                if (item->id != id) continue;
+                engine::Transform& eye = d.own()->fpsCamera->transform();
+                const glm::vec3 towards = glm::normalize(item->transform().position() - eye.position());
+                eye.setRotation(glm::quatLookAtLH(towards, glm::vec3(0.0f, 1.0f, 0.0f)));
+            }
+        });
+    }
+    void interact(GameDevice& d) {
+        d.run([] { MobileInput::current().interact = true; });
+        pump(12);
+    }
     static std::vector<std::string> played(GameDevice& d, const std::string& source) {
         return d.run([&] {
             std::vector<std::string> clips;
@@ -113,6 +149,65 @@ TEST_F(HandsRoomTest, TheHeldModelIsOnEveryCopyAndALateJoinerSeesTheLatestWithAF
         EXPECT_TRUE(inHand(*d, a).empty()) << d->device().name();
         EXPECT_EQ(setOn(*d), "PlayerBody") << d->device().name();
     }
+    expectNoErrors();
+}
+
+TEST_F(HandsRoomTest, ALootedBatIsPickedUpIntoTheHandDroppedAndPickedUpAgainAndADeathDropsEverything) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    standFacingEast(a, glm::vec3(10.0f, 4.2f, -5.0f));
+    // The master lays a bat 1.5 m in front of alice.
+    h.run([&] {
+        ItemSpawnZone* holding = ItemZonesManager::instance->get()->holdingSpawnZone.get();
+        ASSERT_NE(holding, nullptr);
+        holding->addItem(itemsDatabase::ConstructItemInstance(itemsDatabase::getItemById("baseball_bat")),
+                         glm::vec3(11.5f, 4.5f, -5.0f));
+    });
+    pump();
+    lookAtItem(a, "baseball_bat");
+    pump(6);
+    ItemsManager* hands = handsOf(a.own());
+    EXPECT_EQ(hands->interactTitle, "Baseball Bat") << "the prompt names what is under the crosshair";
+    EXPECT_EQ(a.label("InteractText"), "Baseball Bat");
+
+    interact(a);
+    EXPECT_EQ(carried(a), std::vector<std::string>{"baseball_bat"});
+    ASSERT_NE(hands->heldItem, nullptr) << "an empty hand takes what was picked up";
+    EXPECT_EQ(hands->heldItem->item->id, "baseball_bat");
+    for (GameDevice* d : {&h, &a}) {
+        EXPECT_TRUE(worldItems(*d).empty()) << d->device().name();
+        EXPECT_EQ(inHand(*d, a), std::vector<std::string>{"baseball_bat"}) << d->device().name();
+    }
+    EXPECT_TRUE(hands->interactTitle.empty()) << "nothing is under the crosshair any more";
+
+    // Dropped: out of the hand and into the world 2 m in front, for everyone; then picked up again.
+    a.run([&] { InventoryManager::instance->get()->DropItem(0); });
+    pump();
+    for (GameDevice* d : {&h, &a}) {
+        EXPECT_EQ(worldItems(*d), std::vector<std::string>{"baseball_bat"}) << d->device().name();
+        EXPECT_TRUE(inHand(*d, a).empty()) << d->device().name();
+    }
+    EXPECT_TRUE(carried(a).empty());
+    lookAtItem(a, "baseball_bat");
+    interact(a);
+    EXPECT_EQ(carried(a), std::vector<std::string>{"baseball_bat"});
+
+    // A death empties the hand, takes off the clothing and drops every item.
+    carry(a, "apple");
+    const auto beanie = carry(a, "beanie");
+    a.run([&] { a.own()->gameObject().getComponent<ClothingManager>()->AddClothing(beanie); });
+    EXPECT_EQ(carried(a), (std::vector<std::string>{"baseball_bat", "apple"}));
+    a.run([&] { a.own()->setHealth(0); });
+    pump();
+    EXPECT_TRUE(carried(a).empty());
+    EXPECT_EQ(hands->heldItem, nullptr);
+    for (GameDevice* d : {&h, &a}) {
+        EXPECT_EQ(worldItems(*d), (std::vector<std::string>{"apple", "baseball_bat", "beanie"})) << d->device().name();
+        EXPECT_TRUE(inHand(*d, a).empty()) << d->device().name();
+    }
+    ClothingManager* clothing = a.run([&] { return a.own()->gameObject().getComponent<ClothingManager>(); });
+    for (const auto& worn : clothing->wornItems) EXPECT_EQ(worn, nullptr);
     expectNoErrors();
 }
 

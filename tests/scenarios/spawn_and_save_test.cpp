@@ -311,16 +311,20 @@ TEST(SinglePlayer, TheStarterKitComesOnceAndTheClearedFlagIsSaved) {
     EXPECT_EQ(carried(), kit);
     EXPECT_FALSE(solo.run([] { return SaveData::current().serverData.startKit; }));
 
-    solo.run([&] { solo.own()->setHealth(0); });  // dies and saves
-    solo.run([] { SaveLoadManager::instance->get()->spawnPlayer(); });
+    solo.run([] { SaveLoadManager::instance->get()->savePlayerData(); });
     solo.step();
-    EXPECT_EQ(carried(), kit) << "restored from the profile, not given again";
     const std::optional<SaveRecord> file = solo.run([] { return SerializationManager::Load("island"); });
     ASSERT_TRUE(file.has_value());
     const ServerSaveData& server = std::get<SaveData>(*file).serverData;
     EXPECT_FALSE(server.startKit);
     EXPECT_EQ(server.itemInstanceId, 61) << "the world's counter went on with the four items of the kit";
     EXPECT_EQ(server.time, 13.5f) << "the clock came from the world and went back into it";
+
+    // A death drops the kit where the character fell; the next spawn does not give it again.
+    solo.run([&] { solo.own()->setHealth(0); });
+    solo.run([] { SaveLoadManager::instance->get()->spawnPlayer(); });
+    solo.step();
+    EXPECT_TRUE(carried().empty());
     EXPECT_TRUE(solo.errors.empty()) << solo.errors.front();
 }
 
