@@ -25,6 +25,7 @@
 #include "player/mobile_input.h"
 #include "player/perspective.h"
 #include "player/surfaces_manager.h"
+#include "world/destructible_prop.h"
 #include "world/effects.h"
 #include "world/item_zones.h"
 #include "player/player_fixture.h"
@@ -391,6 +392,31 @@ TEST_F(Hands, TheHitTestTellsBodiesPropsAndAirApartAndSkipsWhatTakesNoDamage) {
     });
     EXPECT_TRUE(played("HandsAudio").empty());
     EXPECT_EQ(game.takeErrors().size(), 1u);
+}
+
+TEST_F(Hands, APunchBreaksAPropWithoutASurfaceEffect) {
+    engine::GameObject& piece = box("Destructible");
+    DestructibleProp* prop = run([&] {
+        engine::GameObject& root = game.device().world().createObject("Crate");
+        root.transform().setPosition(piece.transform().position());
+        piece.transform().setParent(&root.transform());
+        auto* p = &root.addComponent<DestructibleProp>();
+        p->gfx = &piece;
+        return p;
+    });
+    run([] { engine::nullAudioBackend()->clear(); });
+    hold(true);
+    frames(1);
+    hold(false);
+    frames(40);
+    EXPECT_TRUE(prop->broken());
+    EXPECT_TRUE(played("HandsAudio").empty()) << "the prop shows its own break";
+
+    // A piece tagged breakable whose root has no prop: nothing happens.
+    box("Destructible", 1.0f);
+    run([&] { hands->checkForEnemies(15, 3, false); });
+    EXPECT_TRUE(played("HandsAudio").empty());
+    EXPECT_TRUE(game.takeErrors().empty());
 }
 
 TEST_F(Hands, SurfacesGiveTheSoundAndEffectOfTheirExactTag) {
