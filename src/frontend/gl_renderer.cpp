@@ -158,8 +158,11 @@ void GlRenderer::releaseTarget(const Target& target) {
 
 GlRenderer::GlRenderer() {
     static constexpr const char* kModes[kSurfaceModes] = {"#define MODE 0\n", "#define MODE 1\n", "#define MODE 2\n", "#define MODE 3\n"};
-    for (int mode = 0; mode < kSurfaceModes; ++mode)
-        surfaces_[mode].id = link(glsl::kSurfaceVertex, {"#version 330 core\n", kModes[mode], glsl::kSurfaceFragment});
+    static constexpr const char* kShadows[2] = {"#define SHADOWS 0\n", "#define SHADOWS 1\n"};
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int mode = 0; mode < kSurfaceModes; ++mode)
+            surfaces_[shadowed][mode].id =
+                link(glsl::kSurfaceVertex, {"#version 330 core\n", kModes[mode], kShadows[shadowed], glsl::kSurfaceFragment});
     picture_.id = link(glsl::kSurfaceVertex, {glsl::kPictureFragment});
     depth_.id = link(glsl::kDepthVertex, {glsl::kDepthFragment});
     sky_.id = link(glsl::kFullscreenVertex, {glsl::kSkyFragment});
@@ -203,7 +206,8 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteBuffers(1, &instanceBuffer_);
-    for (Program& p : surfaces_) glDeleteProgram(p.id);
+    for (auto& programs : surfaces_)
+        for (Program& p : programs) glDeleteProgram(p.id);
     for (Program* p : {&picture_, &depth_, &sky_, &image_}) glDeleteProgram(p->id);
 }
 
@@ -346,9 +350,10 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
         order_.push_back({(ground ? 1e9f : 0.0f) + distance, renderer});
     }
     std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (Program& p : surfaces_) {
+    shadowed_ = shadows;
+    for (Program& p : surfaces_[shadowed_ ? 1 : 0]) {
         glUseProgram(p.id);
-        setSurfaceUniforms(p, view, lights, shadows, shadowMatrix);
+        setSurfaceUniforms(p, view, lights, shadowMatrix);
         p.material = nullptr;
     }
     std::vector<std::pair<float, const engine::Renderer*>> transparent;
@@ -375,7 +380,7 @@ void GlRenderer::drawCamera(engine::Camera& camera, GLuint fbo, int x, int y, in
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::setSurfaceUniforms(Program& p, const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix) {
+void GlRenderer::setSurfaceUniforms(Program& p, const View& view, const Lights& lights, const glm::mat4& shadowMatrix) {
     const engine::RenderSettings& settings = engine::renderSettings();
     glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniformMatrix4fv(p.at("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -386,7 +391,6 @@ void GlRenderer::setSurfaceUniforms(Program& p, const View& view, const Lights& 
         glUniform3fv(p.at("uSunDirection"), 1, glm::value_ptr(direction));
         glUniform3fv(p.at("uSunColor"), 1, glm::value_ptr(glm::vec3(lights.sun->color) * lights.sun->intensity));
     }
-    glUniform1i(p.at("uShadowOn"), shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glUniform1i(p.at("uShadowMap"), 1);
@@ -534,7 +538,7 @@ void GlRenderer::flush(Pass pass, bool regroup) {
         while (end < draws_.size() && same(draws_[begin], draws_[end])) ++end;
         const Draw& d = draws_[begin];
         if (pass == Pass::Surface) {
-            Program& program = surfaces_[surfaceMode(d.material)];
+            Program& program = surfaces_[shadowed_ ? 1 : 0][surfaceMode(d.material)];
             if (program.id != inUse) glUseProgram(inUse = program.id);
             setMaterial(program, d.material, false);
         } else if (picture) {

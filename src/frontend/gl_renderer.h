@@ -144,7 +144,7 @@ private:
     // Blended, without depth writes, with the picture program: transparent materials and sprites.
     void beginSeeThrough(const View& view);
     void drawSprites(const engine::Camera& camera, const View& view, float aspect);
-    void setSurfaceUniforms(Program& program, const View& view, const Lights& lights, bool shadows, const glm::mat4& shadowMatrix);
+    void setSurfaceUniforms(Program& program, const View& view, const Lights& lights, const glm::mat4& shadowMatrix);
     void setMaterial(Program& program, const engine::Material* material, bool picture);
     void blit(const engine::RenderTexture& source, engine::RenderTexture& destination, const engine::Material* material, int pass);
     void copyInto(GLuint sourceTexture, GLuint fbo, int x, int y, int width, int height);
@@ -168,7 +168,8 @@ private:
     Lights findLights(const engine::Camera& camera) const;
 
     static constexpr int kSurfaceModes = 4;  // standard, terrain, water, unlit
-    Program surfaces_[kSurfaceModes];
+    Program surfaces_[2][kSurfaceModes];  // without and with the sun's shadow
+    bool shadowed_ = false;               // the camera being drawn has the shadow map
     Program picture_, depth_, sky_, image_;
     GLuint emptyVao_ = 0;
     GLuint white_ = 0;

@@ -27,8 +27,9 @@ void main() {
 }
 )";
 
-// Built once per surface mode: the source follows a "#version" line and a "#define MODE n" line
-// (0 standard, 1 terrain, 2 water, 3 unlit), so each program shades only its own mode.
+// Built once per surface mode and shadowing: the source follows a "#version" line, a
+// "#define MODE n" line (0 standard, 1 terrain, 2 water, 3 unlit) and a "#define SHADOWS 0|1" line,
+// so each program shades only what it has to (llvmpipe would run every branch of a uniform `if`).
 inline constexpr const char* kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -40,7 +41,6 @@ uniform vec3 uAmbient;
 uniform int uSunOn;
 uniform vec3 uSunDirection;  // the way the light travels
 uniform vec3 uSunColor;
-uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];
@@ -65,7 +65,9 @@ uniform vec3 uDeepColor;
 uniform float uWaveScale;
 
 float shadowAt(vec3 n) {
-    if (uShadowOn == 0) return 1.0;
+#if !SHADOWS
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -uSunDirection)));
@@ -75,6 +77,7 @@ float shadowAt(vec3 n) {
         for (int y = -1; y <= 1; y += 2)
             lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel * 0.75, p.z - bias));
     return lit * 0.25;
+#endif
 }
 
 vec3 light(vec3 n, vec3 albedo, float shine) {

@@ -231,6 +231,38 @@ TEST_F(RendererTest, CopiesOfAShapeShareADrawAndEachStandsWhereItsObjectIs) {
     EXPECT_EQ(window->renderer().stats().instances, 7);
 }
 
+TEST_F(RendererTest, ABoxCastsTheSunsShadowOnlyWhenTheLightCastsShadows) {
+    // Seen from above: a grey floor and a box on it, the sun falling steeply towards +z.
+    engine::Camera& eye = camera("Eye", {0.0f, 12.0f, 0.0f});
+    eye.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+    eye.clearFlags = engine::CameraClearFlags::SolidColor;
+    shape("Floor", engine::Shape::box({20.0f, 0.2f, 20.0f}), {0.0f, -0.1f, 0.0f}, {0.6f, 0.6f, 0.6f, 1.0f});
+    shape("Box", engine::Shape::box({1.0f, 2.0f, 1.0f}), {0.0f, 1.0f, 0.0f}, {0.6f, 0.6f, 0.6f, 1.0f});
+    engine::GameObject& sun = device.world().createObject("Sun");
+    sun.transform().setEulerAngles({60.0f, 0.0f, 0.0f});
+    auto& light = sun.addComponent<engine::Light>();
+    light.type = engine::Light::Type::Directional;
+    light.shadows = engine::Light::Shadows::Hard;
+    engine::qualitySettings().setShadows(2);
+
+    // Where a point of the floor lands on the picture (rows run down from the top).
+    const glm::mat4 viewProjection = eye.projectionMatrix(static_cast<float>(kWidth) / kHeight) * eye.viewMatrix();
+    const auto brightness = [&](const Image& image, glm::vec3 at) {
+        const glm::vec4 clip = viewProjection * glm::vec4(at, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        const Rgb c = pixel(image, x, y);
+        return c.r + c.g + c.b;
+    };
+    const glm::vec3 behind{0.0f, 0.0f, 1.2f}, before{0.0f, 0.0f, -1.2f};  // in the box's shadow, and in the sun
+    const Image& shadowed = frame();
+    EXPECT_LT(brightness(shadowed, behind) + 60, brightness(shadowed, before)) << "the floor behind the box lies in its shadow";
+
+    light.shadows = engine::Light::Shadows::None;
+    const Image& unshadowed = frame();
+    EXPECT_NEAR(brightness(unshadowed, behind), brightness(unshadowed, before), 12) << "without shadows both are lit alike";
+}
+
 TEST_F(RendererTest, ARenderTargetCamerasImageReachesATextureShownInTheWorld) {
     constexpr int kMapLayer = 9;
     auto map = std::make_shared<engine::RenderTexture>();
