@@ -58,12 +58,14 @@ void addHitEffect(engine::AnimatorController& camera) {
     }
 }
 
-void buildHands(engine::GameObject& root, engine::GameObject& forearm, AnimationManager& animations) {
+void buildHands(engine::GameObject& root, engine::GameObject& chest, AnimationManager& animations) {
     engine::World& world = root.world();
-    // At the wrist, things held point forward (+z) from their grip.
-    engine::GameObject& anchor = world.createObject("ItemParent", &forearm);
+    // Held before the right of the chest, pointing forward and a little up: in sight of the
+    // first-person camera, and in the hands of the body the others see.
+    engine::GameObject& anchor = world.createObject("ItemParent", &chest);
     anchor.setLayer(root.layer());
-    anchor.transform().setLocalPosition({0.0f, -0.31f, 0.04f});
+    anchor.transform().setLocalPosition({0.2f, 0.42f, 0.45f});
+    anchor.transform().setLocalEulerAngles({-25.0f, -8.0f, 0.0f});
     engine::GameObject& handsAudio = world.createObject("HandsAudio", &root);
     handsAudio.transform().setLocalPosition({0.0f, 1.4f, 0.3f});
     auto& source = handsAudio.addComponent<engine::AudioSource>();

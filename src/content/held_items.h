@@ -30,10 +30,10 @@ std::map<std::string, std::shared_ptr<const engine::RuntimeAnimatorController>, 
 void addHandAnimations(engine::AnimatorController& body);
 // The first-person camera's jolt when the character lands a hit: "HitEffect".
 void addHitEffect(engine::AnimatorController& camera);
-// The hand anchor "ItemParent" at the end of `forearm`, the hands' audio source and the
+// The hand anchor "ItemParent" before `chest` (the spine bone), the hands' audio source and the
 // ItemsManager on the player object `root`, with the punch timing on `animations` and the items'
 // animation sets.
-void buildHands(engine::GameObject& root, engine::GameObject& forearm, AnimationManager& animations);
+void buildHands(engine::GameObject& root, engine::GameObject& chest, AnimationManager& animations);
 // The scene's table of hit sounds and effects by surface.
 void buildSurfaces(engine::World& world);
 

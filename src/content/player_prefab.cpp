@@ -156,7 +156,7 @@ void buildPlayer(engine::GameObject& root) {
     perspective.playerGfx = &gfx.root->transform();
     root.addComponent<SensitivityHandler>();
     root.addComponent<EnemyAlerter>().alertLayer = engine::LayerMask::of(kLayerZombie);
-    buildHands(root, gfx.bone(Bone::RightForeArm), animations);
+    buildHands(root, gfx.bone(Bone::Spine), animations);
 }
 
 void buildPlayerManager(engine::GameObject& root) {

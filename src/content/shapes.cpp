@@ -146,7 +146,7 @@ std::vector<ModelEntry> modelEntries() {
         {"kitchen_knife", {part(box(0.02f, 0.025f, 0.11f), {0.0f, 0.0f, 0.0f}, 1), part(box(0.004f, 0.03f, 0.18f), {0.0f, 0.0f, 0.145f})},
          {kSteel, kBlack}},
         {"machete", {part(box(0.025f, 0.03f, 0.13f), {}, 1), part(box(0.004f, 0.05f, 0.45f), {0.0f, 0.005f, 0.29f})}, {kSteel, kBlack}},
-        {"baseball_bat", {part(Shape::cone(0.07f, 0.85f), {0.0f, 0.0f, 0.4f}, 0, {90.0f, 0.0f, 0.0f})}, {kWood}},
+        {"baseball_bat", {part(Shape::cone(0.07f, 0.85f), {0.0f, 0.0f, 0.4f}, 0, {-90.0f, 0.0f, 0.0f})}, {kWood}},
         {"crowbar", {tube(0.025f, 0.7f, {0.0f, 0.0f, 0.3f}), part(box(0.025f, 0.08f, 0.025f), {0.0f, 0.04f, 0.65f})}, {kRed}},
         {"fire_axe", {tube(0.035f, 0.8f, {0.0f, 0.0f, 0.35f}, 1), part(box(0.02f, 0.2f, 0.12f), {0.0f, 0.06f, 0.72f})},
          {kRed, kWood}},

@@ -1,6 +1,6 @@
 // The inventory and hotbar through the host: a client's stored profile with more items than the
 // base capacity arrives whole at spawn, is saved into the host's world file with the hotbar as
-// inventory indices, and comes back the same after a death and a respawn.
+// inventory indices, and at a death lies in the world, every item of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "data/items/items_database.h"
 #include "player/inventory.h"
+#include "world/item_zones.h"
 #include "scenarios/room_fixture.h"
 
 namespace game_test {
@@ -45,7 +46,7 @@ Carried carried(GameDevice& d) {
     });
 }
 
-TEST_F(RoomTest, AStoredInventoryLargerThanTheBaseCapacityAndItsHotbarSurviveASaveAndARespawn) {
+TEST_F(RoomTest, AStoredInventoryLargerThanTheBaseCapacityAndItsHotbarSurviveASaveAndADeathDropsItAll) {
     const std::vector<std::string> twelve{"apple", "bread", "bandage", "rope", "nails", "radio",
                                           "compass", "splint", "soda_can", "cloth_rag", "crowbar", "kitchen_knife"};
     PlayerProfile stored = storedProfile("alice", kSpawnA);
@@ -81,14 +82,23 @@ TEST_F(RoomTest, AStoredInventoryLargerThanTheBaseCapacityAndItsHotbarSurviveASa
     EXPECT_EQ(*saved->hotbar, (engine::IntArray{10, 2, 0, -1, -1})) << "indices into the saved order";
     EXPECT_EQ(saved->inventory->at(0).get<engine::ObjectArray>().at(1).get<std::int32_t>(), 100) << "instance ids kept";
 
-    // A new session: the character comes back from the profile the host keeps.
-    a.run([] { net::Client::current().disconnect(); });
+    // A death drops every item where the character fell, and the saved profile keeps none.
+    a.run([&] { a.own()->setHealth(0); });
     pump();
-    GameDevice& again = join("alice");
-    spawn(again);
-    const Carried back = carried(again);
-    EXPECT_EQ(back.items, left);
-    EXPECT_EQ(back.hotbar, (std::vector<int>{10, 2, 0, -1, -1}));
+    spawn(a);
+    const Carried back = carried(a);
+    EXPECT_TRUE(back.items.empty());
+    EXPECT_EQ(back.hotbar, (std::vector<int>{-1, -1, -1, -1, -1}));
+    std::vector<std::string> lying = h.run([&] {
+        std::vector<std::string> ids;
+        for (itemScript* world : h.device().world().findObjectsOfType<itemScript>(true)) ids.push_back(world->id);
+        return ids;
+    });
+    std::sort(lying.begin(), lying.end());
+    std::sort(left.begin(), left.end());
+    left.push_back("bread");  // dropped before the death
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(lying, left) << "nothing is lost";
     expectNoErrors();
 }
 
