@@ -402,6 +402,7 @@ TEST_F(Hands, APunchBreaksAPropWithoutASurfaceEffect) {
         piece.transform().setParent(&root.transform());
         auto* p = &root.addComponent<DestructibleProp>();
         p->gfx = &piece;
+        p->destroyTime = 100.0f;  // the broken prop stays to be looked at
         return p;
     });
     run([] { engine::nullAudioBackend()->clear(); });
