@@ -68,6 +68,7 @@ void buildBurst(engine::GameObject& root, const Burst& burst) {
 enum class LimbShape { box, sphere, capsule };
 struct Limb {
     Bone bone;
+    Bone hangsOn;  // the limb it is jointed to at its bone; the hips hang on nothing
     LimbShape shape;
     glm::vec3 center;  // on the bone
     glm::vec3 size;    // a box's size; a sphere's radius in x; a capsule's radius in x and height in y
@@ -75,13 +76,13 @@ struct Limb {
 };
 
 constexpr Limb kLimbs[] = {
-    {Bone::Hips, LimbShape::box, {0.0f, 0.0f, 0.0f}, {0.34f, 0.2f, 0.2f}, 12.0f},
-    {Bone::Spine, LimbShape::box, {0.0f, 0.25f, 0.0f}, {0.4f, 0.5f, 0.22f}, 16.0f},
-    {Bone::Head, LimbShape::sphere, {0.0f, 0.16f, 0.0f}, {0.13f, 0.0f, 0.0f}, 5.0f},
-    {Bone::LeftArm, LimbShape::capsule, {0.0f, -0.3f, 0.0f}, {0.06f, 0.62f, 0.0f}, 4.0f},
-    {Bone::RightArm, LimbShape::capsule, {0.0f, -0.3f, 0.0f}, {0.06f, 0.62f, 0.0f}, 4.0f},
-    {Bone::LeftUpLeg, LimbShape::capsule, {0.0f, -0.43f, 0.0f}, {0.08f, 0.9f, 0.0f}, 9.0f},
-    {Bone::RightUpLeg, LimbShape::capsule, {0.0f, -0.43f, 0.0f}, {0.08f, 0.9f, 0.0f}, 9.0f},
+    {Bone::Hips, Bone::Hips, LimbShape::box, {0.0f, 0.0f, 0.0f}, {0.34f, 0.2f, 0.2f}, 12.0f},
+    {Bone::Spine, Bone::Hips, LimbShape::box, {0.0f, 0.25f, 0.0f}, {0.4f, 0.5f, 0.22f}, 16.0f},
+    {Bone::Head, Bone::Spine, LimbShape::sphere, {0.0f, 0.16f, 0.0f}, {0.13f, 0.0f, 0.0f}, 5.0f},
+    {Bone::LeftArm, Bone::Spine, LimbShape::capsule, {0.0f, -0.3f, 0.0f}, {0.06f, 0.62f, 0.0f}, 4.0f},
+    {Bone::RightArm, Bone::Spine, LimbShape::capsule, {0.0f, -0.3f, 0.0f}, {0.06f, 0.62f, 0.0f}, 4.0f},
+    {Bone::LeftUpLeg, Bone::Hips, LimbShape::capsule, {0.0f, -0.43f, 0.0f}, {0.08f, 0.9f, 0.0f}, 9.0f},
+    {Bone::RightUpLeg, Bone::Hips, LimbShape::capsule, {0.0f, -0.43f, 0.0f}, {0.08f, 0.9f, 0.0f}, 9.0f},
 };
 
 constexpr float kRagdollPush = 600.0f;  // newtons on the chest, for the first physics step
@@ -122,6 +123,9 @@ void addRagdollBody(engine::GameObject& holder, const Body& body) {
         auto& rigid = bone.addComponent<engine::Rigidbody>();
         rigid.setMass(limb.mass);
         if (limb.bone == Bone::Spine) ragdoll.forceApplyBodyPart = &rigid;
+        // Limbs come after the limb they hang on, so its body is there to joint to.
+        if (limb.hangsOn != limb.bone)
+            bone.addComponent<engine::Joint>().connectedBody = body.bone(limb.hangsOn).getComponent<engine::Rigidbody>();
     }
 }
 

@@ -206,6 +206,17 @@ TEST_F(EffectsSceneTest, ARagdollFallsBackwardsOnTheGroundThenFreezesWhereItLies
     ASSERT_NE(ragdoll, nullptr);
     ASSERT_EQ(ragdoll->bodyParts.size(), ragdoll->rigidbodies.size());
     auto chest = [&] { return run([&] { return ragdoll->forceApplyBodyPart->transform().position(); }); };
+    // How far each jointed limb's joint lies from the limb it hangs on.
+    auto reaches = [&] {
+        return run([&] {
+            std::vector<float> apart;
+            for (engine::Joint* j : ragdoll->gameObject().getComponentsInChildren<engine::Joint>(true))
+                apart.push_back(glm::distance(j->transform().position(), j->connectedBody->transform().position()));
+            return apart;
+        });
+    };
+    const std::vector<float> rest = reaches();
+    ASSERT_EQ(rest.size(), ragdoll->bodyParts.size() - 1) << "every limb but the hips hangs on another";
     const glm::vec3 before = chest();
     frames(120);
     const glm::vec3 lying = chest();
@@ -213,6 +224,8 @@ TEST_F(EffectsSceneTest, ARagdollFallsBackwardsOnTheGroundThenFreezesWhereItLies
     EXPECT_GT(lying.y, kSpawnA.y - 0.5f) << "onto the ground, not through it";
     EXPECT_LT(lying.z, before.z) << "thrown backwards";
     EXPECT_TRUE(ragdoll->ragdollActive);
+    const std::vector<float> fallen = reaches();
+    for (std::size_t i = 0; i < rest.size(); ++i) EXPECT_NEAR(fallen[i], rest[i], 0.05f) << "limb " << i << " holds together";
 
     frames(240);  // past its five seconds
     EXPECT_FALSE(ragdoll->ragdollActive);

@@ -123,6 +123,14 @@ struct BodyBinding {
     bool dynamic() const { return rigidbody && !rigidbody->isKinematic(); }
 };
 
+// A joint and the constraint that links its two bodies while both are in the world.
+struct JointBinding {
+    Joint* joint = nullptr;
+    std::unique_ptr<btPoint2PointConstraint> constraint;
+    BodyBinding* a = nullptr;  // the joint's own body, while linked
+    BodyBinding* b = nullptr;  // the connected body, while linked
+};
+
 }  // namespace detail
 
 using Body = detail::BodyBinding;
@@ -351,6 +359,10 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         // Components that outlive the world (a device torn down out of order) must not reach back.
+        for (auto& j : joints) {
+            unlink(*j);
+            j->joint->binding_ = nullptr;
+        }
         for (auto& b : bindings) b->collider->binding_ = nullptr;
         for (auto& body : bodies) {
             if (body->rigidbody) body->rigidbody->binding_ = nullptr;
@@ -370,6 +382,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderBinding>> bindings;
     std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<detail::JointBinding>> joints;
     std::unordered_map<const GameObject*, Body*> rigidOf;  // rigid bodies by object
     std::vector<const ColliderBinding*> fields;            // heightfield followers, entry order
     std::uint64_t nextSerial = 1;
@@ -543,6 +556,9 @@ struct PhysicsWorld::Impl {
     void leaveWorld(Body& body) {
         if (!body.inWorld) return;
         if (btRigidBody* rb = body.rigid()) {
+            // Bullet keeps no constraint to a body that is not in its world.
+            for (auto& j : joints)
+                if (j->a == &body || j->b == &body) unlink(*j);
             world.removeRigidBody(rb);
             if (body.countedDynamic) --dynamicCount;
             body.countedDynamic = false;
@@ -768,6 +784,55 @@ struct PhysicsWorld::Impl {
     }
 
     static Body* bodyOf(const Rigidbody& r) { return r.binding_; }
+
+    // -- joints -------------------------------------------------------------------------------
+
+    void unlink(detail::JointBinding& j) {
+        if (j.constraint) world.removeConstraint(j.constraint.get());
+        j.constraint.reset();
+        j.a = j.b = nullptr;
+    }
+
+    // Links every joint whose bodies are both in the world with one of them moving, and undoes
+    // the link of those where neither moves any more.
+    void linkJoints() {
+        for (auto& holder : joints) {
+            detail::JointBinding& j = *holder;
+            if (j.constraint) {
+                if (!j.a->dynamic() && !j.b->dynamic()) unlink(j);
+                continue;
+            }
+            Rigidbody* own = j.joint->gameObject().getComponent<Rigidbody>();
+            Rigidbody* other = j.joint->connectedBody.get();
+            Body* a = own ? bodyOf(*own) : nullptr;
+            Body* b = other ? bodyOf(*other) : nullptr;
+            if (!a || !b || a == b || !a->inWorld || !b->inWorld || (!a->dynamic() && !b->dynamic())) continue;
+            // The anchor in each body's frame, where the two are now.
+            const btVector3 inA = bt(j.joint->anchor * a->pose.scale);
+            const btVector3 inB = b->rigid()->getWorldTransform().inverse() * (a->rigid()->getWorldTransform() * inA);
+            j.constraint = std::make_unique<btPoint2PointConstraint>(*a->rigid(), *b->rigid(), inA, inB);
+            world.addConstraint(j.constraint.get(), true);
+            j.a = a;
+            j.b = b;
+        }
+    }
+
+    void add(Joint& joint) {
+        auto j = std::make_unique<detail::JointBinding>();
+        j->joint = &joint;
+        joint.binding_ = j.get();
+        joints.push_back(std::move(j));
+    }
+
+    void remove(Joint& joint) {
+        for (std::size_t i = 0; i < joints.size(); ++i) {
+            if (joints[i]->joint != &joint) continue;
+            unlink(*joints[i]);
+            joints.erase(joints.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        joint.binding_ = nullptr;
+    }
 
     // -- the step -----------------------------------------------------------------------------
 
@@ -1041,6 +1106,7 @@ void PhysicsWorld::syncTransforms() {
 
 void PhysicsWorld::simulate(float dt) {
     impl_->readRigidBodies();
+    if (!impl_->joints.empty()) impl_->linkJoints();
     if (impl_->dynamicCount > 0 && dt > 0.0f && std::isfinite(dt)) {
         impl_->world.stepSimulation(dt, 0);
         impl_->writeBack();
@@ -1063,6 +1129,8 @@ void PhysicsWorld::colliderChanged(Collider& collider) { impl_->changed(collider
 void PhysicsWorld::addBody(Rigidbody& body) { impl_->add(body); }
 void PhysicsWorld::removeBody(Rigidbody& body) { impl_->remove(body); }
 void PhysicsWorld::bodyChanged(Rigidbody& body) { impl_->changed(body); }
+void PhysicsWorld::addJoint(Joint& joint) { impl_->add(joint); }
+void PhysicsWorld::removeJoint(Joint& joint) { impl_->remove(joint); }
 
 glm::vec3 PhysicsWorld::bodyVelocity(const Rigidbody& body, bool angular) const {
     const Body* b = Impl::bodyOf(body);
@@ -1290,6 +1358,22 @@ void Rigidbody::onEnable() {
 
 void Rigidbody::onDisable() {
     if (binding_) worldOf(*this).removeBody(*this);
+}
+
+Joint::Joint(const Joint& other) : Component(other), connectedBody(other.connectedBody), anchor(other.anchor) {}
+
+Joint::~Joint() {
+    if (binding_) worldOf(*this).removeJoint(*this);
+}
+
+bool Joint::linked() const { return binding_ && binding_->constraint; }
+
+void Joint::onEnable() {
+    if (live(*this)) worldOf(*this).addJoint(*this);
+}
+
+void Joint::onDisable() {
+    if (binding_) worldOf(*this).removeJoint(*this);
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@ class Collider;
 class CharacterController;
 class Device;
 class GameObject;
+class Joint;
 class Rigidbody;
 
 // Every layer but "Ignore Raycast" (2): the layers a query uses when the caller names none.
@@ -92,6 +93,7 @@ public:
 private:
     friend class Collider;
     friend class Rigidbody;
+    friend class Joint;
     friend class CharacterController;
     struct Impl;
 
@@ -105,6 +107,8 @@ private:
     glm::vec3 bodyVelocity(const Rigidbody& body, bool angular) const;
     void setBodyVelocity(Rigidbody& body, glm::vec3 velocity);
     void applyForce(Rigidbody& body, glm::vec3 force, bool impulse);
+    void addJoint(Joint& joint);
+    void removeJoint(Joint& joint);
 
     // For the character controller: the first blocking surface met by its capsule (at `from`, the
     // capsule's world centre) moving to `to`. False when the way is clear.

@@ -5,11 +5,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/component.h"
+#include "engine/object.h"
 
 namespace engine {
 
 namespace detail {
 struct BodyBinding;
+struct JointBinding;
 }
 
 enum class ForceMode {
@@ -61,6 +63,33 @@ private:
     bool kinematic_ = false;
     bool useGravity_ = true;
     detail::BodyBinding* binding_ = nullptr;  // owned by the physics world while registered
+};
+
+// A ball joint: holds the Rigidbody on its own object to `connectedBody` at `anchor` (a point in its
+// own object's space), leaving them free to turn about it, as a ragdoll's limbs hang together. The
+// link is made at the first physics step in which both bodies are in the simulation and one of them
+// moves, from where they are then; it is undone while either leaves the simulation or neither
+// moves, and made again, from their poses at that time, when they come back.
+class Joint final : public Component {
+public:
+    Joint() = default;
+    Joint(const Joint& other);
+    ~Joint() override;
+
+    Ref<Rigidbody> connectedBody;
+    glm::vec3 anchor{0.0f};
+
+    // Whether the bodies are linked in the simulation now.
+    bool linked() const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+
+    detail::JointBinding* binding_ = nullptr;  // owned by the physics world while registered
 };
 
 }  // namespace engine

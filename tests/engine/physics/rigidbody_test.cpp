@@ -125,5 +125,47 @@ TEST_F(Bodies, BadMassesAreRefusedAndBodiesLeaveWithTheirObjects) {
     EXPECT_EQ(physicsWorld().colliderCount(), 1u) << "the ground";
 }
 
+// A ball joint: a body hung from a fixed one swings about the joint and stays at its distance; the
+// link comes undone while a body is out of the simulation, is made again when it comes back, and
+// a destroyed partner leaves nothing behind.
+TEST_F(Bodies, AJointedBodySwingsOnItsAnchorAndTheLinkFollowsTheBodies) {
+    Rigidbody& post = part("post", {0, 5, 0});
+    post.setKinematic(true);
+    Rigidbody& swing = part("swing", {1, 5, 0});
+    Rigidbody& loose = part("loose", {4, 5, 0});
+    auto& joint = swing.gameObject().addComponent<Joint>();
+    joint.connectedBody = &post;
+    joint.anchor = {-1.0f, 0.0f, 0.0f};  // the post's centre
+    EXPECT_FALSE(joint.linked()) << "made at the next physics step";
+    frames(25);  // about a quarter of its swing
+    EXPECT_TRUE(joint.linked());
+    const glm::vec3 at = swing.transform().position();
+    EXPECT_NEAR(glm::length(at - post.transform().position()), 1.0f, 0.03f) << "held at its distance";
+    EXPECT_LT(at.y, 4.5f) << "swung down";
+    EXPECT_LT(loose.transform().position().y, 4.0f) << "an unjointed body falls";
+
+    post.gameObject().setActive(false);
+    EXPECT_FALSE(joint.linked());
+    frames(10);
+    EXPECT_FALSE(joint.linked());
+    post.gameObject().setActive(true);
+    frames(1);
+    EXPECT_TRUE(joint.linked());
+    swing.setKinematic(true);  // neither moves: nothing to hold
+    frames(1);
+    EXPECT_FALSE(joint.linked());
+    swing.setKinematic(false);
+    frames(1);
+    EXPECT_TRUE(joint.linked());
+
+    world().destroy(post.gameObject());
+    frames(30);
+    EXPECT_FALSE(joint.linked());
+    EXPECT_LT(swing.transform().position().y, 4.0f) << "falls once its partner is gone";
+    world().destroy(swing.gameObject());
+    frames(1);
+    EXPECT_EQ(physicsWorld().bodyCount(), 1u) << "the loose one";
+}
+
 }  // namespace
 }  // namespace engine
