@@ -532,8 +532,8 @@ public:
         if (rpc != times_.end() && raw != times_.end() && raw->second > 0)
             std::printf("RPC round trip / raw ENet round trip: %.3f (target <= 1.25)\n", rpc->second / raw->second);
         if (paced != times_.end() && attacked != times_.end() && paced->second > 0)
-            std::printf("RPC round trip under attack from another room / without: %.3f\n",
-                        attacked->second / paced->second);
+            std::printf("RPC round trip under attack from another room / without: %.0f us / %.0f us = %.3f (target <= 1.5)\n",
+                        attacked->second, paced->second, attacked->second / paced->second);
         if (deliveries_ > 0)
             std::printf("relayed deliveries per second in a room of 10: %.0f (target >= 500000)\n", deliveries_);
     }

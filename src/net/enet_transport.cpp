@@ -177,6 +177,7 @@ struct EnetServerHost::Impl {
         p.waitingBytes += batch.size();
         p.waiting.push_back(std::move(batch));
         batch = Bytes();
+        batch.reserve(batchBytes);  // a backlogged peer is likely to fill the next one too
     }
     void sendBatches(ConnectionId id, Peer& p) {
         for (std::size_t ch = 0; ch < kChannels; ++ch) sendBatch(id, p, ch);
