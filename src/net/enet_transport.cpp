@@ -143,7 +143,7 @@ struct EnetServerHost::Impl {
     std::vector<ConnectionId> fresh;
     std::vector<ConnectionId> owing;
     std::size_t sentBytes = 0;     // handed to send() so far: what answering a message cost
-    std::size_t maxInboxBytes = 2 * 1024 * 1024;
+    std::size_t maxInboxBytes = 2 * 1024 * 1024;  // two of the largest packets
     ConnectionId nextId = 1;
     std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
     std::uint32_t peerTimeoutMs = 10000;
@@ -338,6 +338,7 @@ bool EnetServerHost::open(const EnetHostSettings& settings, std::string& error) 
     // included) before the service hears of it.
     if (settings.maxPeersPerAddress > 0) impl_->host->duplicatePeers = settings.maxPeersPerAddress;
     impl_->batchBytes = std::min<std::size_t>(impl_->batchBytes, settings.maxPacketBytes / 2);
+    impl_->maxInboxBytes = 2 * settings.maxPacketBytes;
     impl_->peerTimeoutMs = settings.peerTimeoutMs;
     impl_->handshakeTimeoutMs = settings.handshakeTimeoutMs;
     return true;
