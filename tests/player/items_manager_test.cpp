@@ -420,6 +420,43 @@ TEST_F(Hands, APunchBreaksAPropWithoutASurfaceEffect) {
     EXPECT_TRUE(game.takeErrors().empty());
 }
 
+TEST_F(Hands, HitEffectsShowBloodFromThePoolAndAnEmptyPoolShowsNone) {
+    const auto blood = [&] {
+        return run([&] {
+            int on = 0;
+            for (const auto& effect : ParticleManager::instance->get()->bloodPool.particlePool)
+                if (effect && effect->activeSelf()) ++on;
+            return on;
+        });
+    };
+    const glm::vec3 point = run([&] { return player->transform().position() + glm::vec3(1.0f, 1.5f, 0.0f); });
+    run([&] { hands->netView->rpc("hitEnemyEffects", net::RpcTarget::All, {engine::Value(point)}); });
+    EXPECT_EQ(blood(), 1);
+    EXPECT_EQ(played("HandsAudio"), std::vector<std::string>{"punch_1"});
+
+    run([&] {
+        ParticleManager::instance->get()->bloodPool.particlePool.clear();
+        hands->netView->rpc("hitEnemyEffects", net::RpcTarget::All, {engine::Value(point)});
+    });
+    EXPECT_EQ(played("HandsAudio"), (std::vector<std::string>{"punch_1", "punch_2"})) << "the sound still plays";
+    EXPECT_TRUE(game.takeErrors().empty());
+}
+
+TEST_F(Hands, TheInteractPressIsForgottenAtTheNextCheckAndNoCheckRunsWhileAScreenIsOpen) {
+    const auto pressed = [&] { return run([] { return MobileInput::current().interact; }); };
+    run([] { MobileInput::current().interact = true; });
+    frames(6);
+    EXPECT_FALSE(pressed()) << "nothing under the crosshair, and the press is gone";
+
+    run([] { InventoryManager::instance->get()->toggleInventory(); });
+    run([] { MobileInput::current().interact = true; });
+    frames(6);
+    EXPECT_TRUE(pressed()) << "the inventory screen is open: no check ran";
+    run([] { InventoryManager::instance->get()->toggleInventory(); });
+    frames(6);
+    EXPECT_FALSE(pressed());
+}
+
 TEST_F(Hands, SurfacesGiveTheSoundAndEffectOfTheirExactTag) {
     const struct {
         const char* tag;
