@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/scenes.h"
+#include "engine/application.h"
 #include "content/zombie_prefabs.h"
 #include "data/save/save_data.h"
 #include "engine/device.h"
@@ -81,6 +82,14 @@ struct Player {
     }
 };
 
+// The room the game makes: of this build's version, which the game scene checks.
+net::RoomOptions gameRoom() {
+    net::RoomOptions options;
+    options.customRoomProperties["v"] = engine::Value(engine::Application::version());
+    options.customRoomPropertiesForLobby = {"v"};
+    return options;
+}
+
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zombie_bench: %s\n", why.c_str());
     std::abort();
@@ -101,7 +110,7 @@ public:
         for (auto& p : players) {
             if (!p->run([] { return net::Client::current().connectUsingSettings(); })) fail("cannot connect");
             pump(8);
-            const bool inRoom = p.get() == &h ? p->run([] { return net::Client::current().createRoom("bench"); })
+            const bool inRoom = p.get() == &h ? p->run([] { return net::Client::current().createRoom("bench", gameRoom()); })
                                                 : p->run([] { return net::Client::current().joinRoom("bench"); });
             if (!inRoom) fail("cannot enter the room");
             pump(8);
