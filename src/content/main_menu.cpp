@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/body.h"
+#include "content/room_browser.h"
 #include "content/ui_builder.h"
 #include "data/game_settings.h"
 #include "engine/animation/animator.h"
@@ -129,6 +130,8 @@ struct Controls {
     engine::GameObject* createWorldScreenSingle = nullptr;
     engine::InputField* newWorldNameSingle = nullptr;
     engine::RectTransform* characterArea = nullptr;
+    engine::GameObject* hostScreen = nullptr;
+    engine::GameObject* joinScreen = nullptr;
 };
 
 void buildMainScreen(engine::GameObject& menus, Controls& c) {
@@ -188,6 +191,7 @@ void buildOnlineScreens(engine::GameObject& menus, Controls& c) {
     onClick(button(online, "Back", {0.0f, 1.0f}, {150.0f, -60.0f}, "Back"), show("MainScreen"));
 
     engine::GameObject& host = screen(menus, "HostScreen");
+    c.hostScreen = &host;
     c.serverName = &inputField(host, "ServerName", {0.5f, 1.0f}, {0.0f, -150.0f}, "Server name");
     engine::GameObject& privateToggle = element(host, "Private", {0.5f, 1.0f}, {-200.0f, -260.0f}, {80.0f, 80.0f});
     privateToggle.addComponent<engine::Image>();
@@ -239,8 +243,10 @@ void buildOnlineScreens(engine::GameObject& menus, Controls& c) {
             onWorlds([](WorldsManager& w) { w.showCreateWorldScreen(false); }));
 
     engine::GameObject& join = screen(menus, "JoinScreen");
-    c.joinServerName = &inputField(join, "JoinServerName", {0.5f, 0.5f}, {0.0f, 100.0f}, "Server name");
-    onClick(button(join, "JoinButton", {0.5f, 0.5f}, {0.0f, -50.0f}, "Join"),
+    c.joinScreen = &join;
+    // The room list fills the screen under the name field (room_browser.cpp).
+    c.joinServerName = &inputField(join, "JoinServerName", {0.5f, 1.0f}, {-100.0f, -150.0f}, "Server name");
+    onClick(button(join, "JoinButton", {0.5f, 1.0f}, {400.0f, -150.0f}, "Join"),
             onLauncher([](GameLauncher& l) { l._joinServer(); }));
     onClick(button(join, "Back", {0.0f, 1.0f}, {150.0f, -60.0f}, "Back"), show("OnlineScreen"));
 }
@@ -351,7 +357,7 @@ void buildManagers(engine::World& world, engine::GameObject& menus, BlackBackgro
     menu.playBtnNoConnectionOverlay = c.noConnectionOverlay;
     menu.playOnlineBtn = c.playOnline;
 
-    managers.addComponent<ServerTagsManager>();
+    buildRoomBrowser(*c.hostScreen, *c.joinScreen, managers);
     auto& limit = managers.addComponent<maxPlayersHandler>();
     limit.btn_3plr = c.players3;
     limit.btn_5plr = c.players5;
@@ -402,7 +408,10 @@ void buildWorldPanel(engine::GameObject& root) {
 
 }  // namespace
 
-void registerMenuPrefabs(engine::Prefabs& prefabs) { prefabs.add("pref_worldPanel", buildWorldPanel); }
+void registerMenuPrefabs(engine::Prefabs& prefabs) {
+    prefabs.add("pref_worldPanel", buildWorldPanel);
+    registerRoomBrowserPrefabs(prefabs);
+}
 
 void buildMainMenu(engine::World& world) {
     // The settings screen gives every setting the store lacks its default, so the first start

@@ -231,7 +231,7 @@ void GameLauncher::CreateRoom(const std::string& name) {
     options.customRoomPropertiesForLobby = {"v", "t"};
     net::Properties properties;
     properties["v"] = engine::Value(engine::Application::version());
-    const ServerTagsManager* tags = ServerTagsManager::instance->get();
+    ServerTagsManager* tags = ServerTagsManager::instance->get();
     const std::optional<std::int32_t> code = tags ? tags->SerializeCurrentTags() : std::nullopt;
     if (!code)
         engine::logError("Error handling the tags");
@@ -254,8 +254,13 @@ void GameLauncher::_joinServer() {
         menu->setMenuDelayed("JoinScreen", 1.0f);
         return;
     }
+    joinRoomByName(joinServerField->text());
+}
+
+void GameLauncher::joinRoomByName(const std::string& name) {
+    if (usernameMissing() || !_updateUsername()) return;
     if (menu) menu->displayFeedbackText("joining server...");
-    client().joinRoom(joinServerField->text());
+    client().joinRoom(name);
 }
 
 void GameLauncher::onJoinedRoom() {

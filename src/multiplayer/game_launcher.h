@@ -61,6 +61,9 @@ public:
     void createServerWithName(const std::string& name);
     void _createServer();
     void _joinServer();
+    // Joins the room of that name, once the name field holds a valid user name (the join screen's
+    // button and the room browser's rows).
+    void joinRoomByName(const std::string& name);
     // Copies a valid name field into the nick name and the store; false (with the reason on the
     // feedback screen) for a name the room service would refuse.
     bool _updateUsername();

@@ -15,6 +15,10 @@
 #include "engine/render/color.h"
 #include "engine/ui/selectable.h"
 
+namespace engine {
+class RectTransform;
+}
+
 // The list of connection regions, by name, in the order the region setting numbers them.
 class SettingsManager : public engine::Component {
 public:
@@ -37,17 +41,33 @@ struct Tag {
     bool enabled = false;
 };
 
+// The host's server tags. A room carries the ids of its enabled tags as the decimal digits of the
+// integer room property "t" (tags 1 and 3: 13), so a tag id is one digit: 1 to 9, checked when the
+// manager is created.
 class ServerTagsManager : public engine::Component {
 public:
+    static constexpr int kMinTagId = 1;
+    static constexpr int kMaxTagId = 9;
+
     static inline engine::DeviceLocal<engine::Ref<ServerTagsManager>> instance;
     std::vector<Tag> allTags;  // scene data
+    engine::Ref<engine::RectTransform> tagsParent;  // a grid of the tag buttons
+    std::string pref_tagBtn;                        // the template of one TagButton
+    std::string tagCodeText;                        // the encoder's working text
 
     // The ids of the enabled tags as the digits of one decimal number, -1 when none is enabled;
     // nothing when the digits do not fit a 32-bit integer.
-    std::optional<std::int32_t> SerializeCurrentTags() const;
+    std::optional<std::int32_t> SerializeCurrentTags();
+    // The first tag with that id, else the first tag; none when there are no tags.
+    Tag* GetTagById(int id);
+    void SetTag(int id, bool on);
+    // One button per tag in the grid, which is made as high as its rows need.
+    void InitializeButtons();
 
 protected:
-    void awake() override { instance = engine::Ref<ServerTagsManager>(this); }
+    // Publishes the manager; a tag whose id is not one digit from 1 to 9 is dropped (logged).
+    void awake() override;
+    void start() override { InitializeButtons(); }
 };
 
 // The menu's advertisement perks: each unlocks an extra for the next world or room. All start

@@ -14,6 +14,7 @@
 #include "multiplayer/menu_manager.h"
 #include "multiplayer/menu_options.h"
 #include "multiplayer/worlds_manager.h"
+#include "scenarios/menu_driver.h"
 #include "scenarios/room_fixture.h"
 
 namespace game_test {
@@ -22,87 +23,6 @@ namespace {
 using engine::Control;
 using engine::Driver;
 using engine::Status;
-
-// The menu of one device, played through its driver.
-class Menu {
-public:
-    Menu(GameDevice& device, std::function<void()> frame)
-        : device_(device), drive_(device.device(), [frame] {
-              frame();
-              return true;
-          }) {
-        device.run([] { engine::Device::current().scenes().loadScene("MainMenu"); });
-    }
-
-    Driver& drive() { return drive_; }
-    Status press(const Control& c) { return drive_.press(c); }
-    Status type(const Control& c, std::string_view text) { return drive_.type(c, text); }
-    Status waitShown(const Control& c, float timeout = 10.0f) {
-        return drive_.waitUntil(
-            [this, c]() -> Status {
-                bool shown = false;
-                if (Status s = drive_.isShown(c, shown); !s) return s;
-                return shown ? Status::success() : Status::failure(c.describe() + " is not shown");
-            },
-            timeout);
-    }
-    Status waitScene(const std::string& name, float timeout = 10.0f) {
-        return drive_.waitUntil([this, name] { return device_.run([] { return engine::Device::current().scenes().activeSceneName(); }) == name; },
-                                "scene " + name, timeout);
-    }
-    Status waitText(const Control& c, const std::string& part, float timeout = 10.0f) {
-        return drive_.waitUntil(
-            [this, c, part]() -> Status {
-                std::string text;
-                if (Status s = drive_.readText(c, text); !s) return s;
-                return text.find(part) != std::string::npos
-                           ? Status::success()
-                           : Status::failure("the text of " + c.describe() + " is \"" + text + "\"");
-            },
-            timeout);
-    }
-    std::string text(const Control& c) {
-        std::string t;
-        Status s = drive_.readText(c, t);
-        return s ? t : "<" + s.error() + ">";
-    }
-
-    // Names the player, then creates a single-player world and plays it.
-    Status createSinglePlayerWorld(const std::string& world) {
-        if (Status s = press("SinglePlayer"); !s) return s;
-        if (Status s = waitShown("NewSingleWorld"); !s) return s;
-        if (Status s = press("NewSingleWorld"); !s) return s;
-        if (Status s = type("SingleNewWorldName", world); !s) return s;
-        return press("CreateSingleWorld");
-    }
-    // Opens the single-player list and presses a button of the world's row.
-    Status onSinglePlayerRow(const std::string& world, const std::string& buttonName) {
-        if (Status s = waitShown("MainScreen"); !s) return s;
-        if (Status s = press("SinglePlayer"); !s) return s;
-        const Control row(buttonName, "World " + world);
-        if (Status s = waitShown(row); !s) return s;
-        return press(row);
-    }
-    // Waits for the room service, names the player and opens the online screen.
-    Status goOnline(const std::string& username) {
-        if (Status s = waitText("ConnectionStatusText", "Online"); !s) return s;
-        if (Status s = type("Username", username); !s) return s;
-        return press("PlayOnline");
-    }
-    Status joinByName(const std::string& room) {
-        if (Status s = press("Join"); !s) return s;
-        if (Status s = type("JoinServerName", room); !s) return s;
-        return press("JoinButton");
-    }
-    Status spawn() {
-        if (Status s = waitText("SpawnButtonText", "Spawn"); !s) return s;
-        return press("SpawnButton");
-    }
-
-private:
-    GameDevice& device_;
-    Driver drive_;
-};
 
 bool near(glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 0.3f; }
 
@@ -150,29 +70,12 @@ TEST(MainMenuSinglePlayer, AWorldIsCreatedPlayedLeftReopenedWithTheCharacterWher
         EXPECT_NE(e.find("Could not connect to the room service"), std::string::npos) << e;
 }
 
-// A host and a client on the in-process room service, each through its own menu.
-class MainMenuRoomTest : public RoomTest {
-protected:
-    Menu& menuOf(GameDevice& d) {
-        menus_.push_back(std::make_unique<Menu>(d, [this] { pump(1); }));
-        return *menus_.back();
-    }
-    std::vector<std::unique_ptr<Menu>> menus_;
-};
-
 TEST_F(MainMenuRoomTest, AHostCreatesAWorldAndARoomThatAClientJoinsByName) {
     GameDevice& h = add("ann");
     Menu& host = menuOf(h);
     ASSERT_TRUE(host.goOnline("Ann"));
-    ASSERT_TRUE(host.press("Host"));
-    ASSERT_TRUE(host.type("ServerName", "Ann's island"));
-    ASSERT_TRUE(host.press("Players5"));
-    ASSERT_TRUE(host.press("ChooseWorld"));
-    ASSERT_TRUE(host.press("NewWorld"));
-    ASSERT_TRUE(host.type("NewWorldName", "east"));
-    ASSERT_TRUE(host.press("CreateWorld"));
-    EXPECT_EQ(host.text("SelectedWorldName"), "east");
-    ASSERT_TRUE(host.press("Create"));
+    ASSERT_TRUE(host.nameRoom("Ann's island"));
+    ASSERT_TRUE(host.hostNewWorld("east"));
     ASSERT_TRUE(host.waitScene("BigMap1"));
 
     const net::Room* room = h.client().currentRoom();

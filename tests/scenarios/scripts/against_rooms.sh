@@ -8,16 +8,17 @@ game=$1 rooms=$2 assets=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 rooms_pid=
+game_pids=()
 cleanup() {
+    for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
     [[ -n $rooms_pid ]] && kill "$rooms_pid" 2>/dev/null && wait "$rooms_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# play SCRIPT [ROOMS-OPTION...]
-play() {
-    local script=$1
-    shift
+# start_rooms [ROOMS-OPTION...]: korvalis-rooms on a free port, and an assets folder whose regions
+# file points at it ($run_assets).
+start_rooms() {
     "$rooms" --port 0 "$@" >"$work/rooms.out" 2>"$work/rooms.err" &
     rooms_pid=$!
     local port=
@@ -31,18 +32,73 @@ play() {
         cat "$work/rooms.err" >&2
         return 1
     fi
-    local run=$work/$(basename "$script" .script)
-    mkdir -p "$run/assets"
+    run_assets=$work/assets-$port
+    mkdir -p "$run_assets"
     for entry in "$assets"/*; do
-        [[ $(basename "$entry") == regions.json ]] || ln -s "$entry" "$run/assets/"
+        [[ $(basename "$entry") == regions.json ]] || ln -s "$entry" "$run_assets/"
     done
-    printf '{ "regions": [ { "name": "local", "address": "127.0.0.1:%s" } ] }\n' "$port" >"$run/assets/regions.json"
-    echo "== $script against korvalis-rooms on port $port"
-    KORVALIS_ASSETS=$run/assets "$game" --headless --data-dir "$run/data" --script "$here/$script"
+    printf '{ "regions": [ { "name": "local", "address": "127.0.0.1:%s" } ] }\n' "$port" >"$run_assets/regions.json"
+    rooms_port=$port
+}
+
+stop_rooms() {
     kill "$rooms_pid"
     wait "$rooms_pid" || true
     rooms_pid=
 }
 
+# play SCRIPT [ROOMS-OPTION...]
+play() {
+    local script=$1
+    shift
+    start_rooms "$@"
+    echo "== $script against korvalis-rooms on port $rooms_port"
+    KORVALIS_ASSETS=$run_assets "$game" --headless --data-dir "$work/$(basename "$script" .script)" --script "$here/$script"
+    stop_rooms
+}
+
+# play_together SCRIPT...: one game per script at once, each with its own data folder, against one
+# korvalis-rooms. Each game gets at most $together_limit seconds; all must pass.
+together_limit=420
+play_together() {
+    start_rooms
+    # A small island: three games load it at once, under the sanitizers too, with their frames well
+    # inside the room service's timeouts.
+    rm "$run_assets/scenes"
+    mkdir "$run_assets/scenes"
+    cat >"$run_assets/scenes/BigMap1.json" <<'JSON'
+{ "island": { "seed": 11, "size": 200, "spacing": 2, "radius": 70, "coastScale": 60, "beachWidth": 10,
+              "inlandRamp": 30, "hillHeight": 8, "hillScale": 50,
+              "flats": [ { "x": 10, "z": -5, "radius": 12, "blend": 8, "height": 4 } ],
+              "navMesh": { "cellSize": 1.0, "cellHeight": 0.5 } } }
+JSON
+    echo "== $* together against korvalis-rooms on port $rooms_port"
+    local pids=() script
+    for script in "$@"; do
+        local name
+        name=$(basename "$script" .script)
+        KORVALIS_ASSETS=$run_assets timeout --kill-after=10 "$together_limit" \
+            "$game" --headless --data-dir "$work/$name" --script "$here/$script" >"$work/$name.log" 2>&1 &
+        pids+=($!)
+        game_pids+=($!)
+        sleep 1  # the host first
+    done
+    local failed=0 i
+    for i in "${!pids[@]}"; do
+        if ! wait "${pids[$i]}"; then
+            failed=1
+            echo "-- $(basename "${@:$((i + 1)):1}") failed:" >&2
+            tail -n 40 "$work/$(basename "${@:$((i + 1)):1}" .script).log" >&2
+        fi
+    done
+    game_pids=()
+    for script in "$@"; do
+        sed "s/^/[$(basename "$script" .script)] /" "$work/$(basename "$script" .script).log"
+    done
+    stop_rooms
+    return "$failed"
+}
+
 play host_online.script
 play other_version.script --game-version 0.0.0-other
+play_together room_host.script room_bob.script room_cat.script
