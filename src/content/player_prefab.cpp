@@ -25,6 +25,7 @@
 #include "player/enemy_alerter.h"
 #include "player/low_health_sfx.h"
 #include "player/perspective.h"
+#include "player/radio_player.h"
 #include "player/player_controller.h"
 #include "world/effects.h"
 
@@ -157,6 +158,17 @@ void buildPlayer(engine::GameObject& root) {
     root.addComponent<SensitivityHandler>();
     root.addComponent<EnemyAlerter>().alertLayer = engine::LayerMask::of(kLayerZombie);
     buildHands(root, gfx.bone(Bone::Spine), animations);
+
+    // The carried radio, heard where the character is; its songs are made from their names.
+    engine::GameObject& radio = world.createObject("Radio", &root);
+    auto& radioSource = radio.addComponent<engine::AudioSource>();
+    radioSource.spatialBlend = 1.0f;
+    radioSource.minDistance = 3.0f;
+    radioSource.maxDistance = 40.0f;
+    auto& radioPlayer = root.addComponent<RadioPlayer>();
+    radioPlayer.audioSource = &radioSource;
+    for (const char* song : {"radio_song_harbour_lights", "radio_song_dust_road", "radio_song_last_broadcast", "radio_song_static_waltz"})
+        radioPlayer.songs.push_back(engine::AudioClip::make(song, 20.0f));
 }
 
 void buildPlayerManager(engine::GameObject& root) {

@@ -132,20 +132,29 @@ void ItemSpawnZone::awake() {
         gameObject().world().destroy(gameObject());
         return;
     }
+    sizeSlots();
+    // A player who leaves may come back under the same number: the next list is answered at once.
+    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { answeredAt_.erase(p.actorNumber); });
+}
+
+void ItemSpawnZone::sizeSlots() {
     if (maxItems > kMaxSlots) {
         engine::logError("The loot zone \"" + gameObject().name() + "\" has " + std::to_string(maxItems) +
                          " slots; it keeps " + std::to_string(kMaxSlots));
         maxItems = kMaxSlots;
     }
-    const auto slots = static_cast<std::size_t>(std::max(maxItems, 0));
+    if (maxItems < 0) maxItems = 0;
+    const auto slots = static_cast<std::size_t>(maxItems);
+    if (allItems.size() == slots) return;
     allItems.assign(slots, {});
     placedAt_.assign(slots, 0);
-    // A player who leaves may come back under the same number: the next list is answered at once.
-    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { answeredAt_.erase(p.actorNumber); });
 }
 
 void ItemSpawnZone::start() {
     if (!view) return;
+    // The slots follow maxItems as it stands now: code that made the zone may have set it after
+    // creation. Nothing is placed before the first frame.
+    sizeSlots();
     net::Client& client = net::Client::current();
     if (!client.inRoom()) return;
     if (!client.isMasterClient()) {
@@ -181,7 +190,7 @@ std::int32_t ItemSpawnZone::respawnItems() {
     for (std::int32_t i = 0; i < n; ++i) {
         for (std::int32_t j = 0; j < n; ++j) {
             const std::int32_t s = i * n + j;
-            if (s >= maxItems) break;
+            if (s >= static_cast<std::int32_t>(allItems.size())) break;
             if (itemCount >= targetItems) return sent;
             if (allItems[static_cast<std::size_t>(s)]) continue;
             const std::int32_t r = engine::random().range(0, 101);

@@ -169,6 +169,8 @@ private:
     void refusePickUpRpc(std::int32_t slot, std::int32_t instanceId, const net::RpcInfo& info);
     void dropItemRequestRpc(const engine::ObjectArray& record, glm::vec3 position, const net::RpcInfo& info);
 
+    // allItems gets maxItems (at most kMaxSlots) empty slots.
+    void sizeSlots();
     bool validSlot(std::int32_t slot) const { return slot >= 0 && static_cast<std::size_t>(slot) < allItems.size(); }
     // Places the item of a record in a slot on this device (replacing what the slot held); false for
     // a record that names no item or does not read.

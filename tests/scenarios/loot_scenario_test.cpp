@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <map>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/world.h"
 #include "player/inventory.h"
 #include "scenarios/room_fixture.h"
+#include "scenarios/town_places.h"
 #include "world/destructible_prop.h"
 #include "world/item_zones.h"
 #include "world/zombie_controller.h"
@@ -27,17 +27,10 @@ namespace {
 
 // The small island's first flat gets a town with a square and a roadside loot place; each gets a
 // zone (after the holding zone) and two breakable crates.
-constexpr const char* kPlaces = R"({
-  "surfaces": {"asphalt": {"tag": "Stone", "colour": "#333333"}, "dirt": {"tag": "Ground", "colour": "#665544"}},
-  "props": {}, "buildings": {}, "paths": [],
-  "roads": {"road": {"width": 7, "surface": "asphalt"}, "path": {"width": 3, "surface": "dirt"}, "groundOffset": 0.12,
-            "skirtDepth": 0.6, "skirtOut": 0.6, "step": 4, "cornerRadius": 20},
-  "nature": {"seed": 1, "cell": 10, "coverScale": 170, "townMargin": 12, "roadMargin": 3, "kinds": []},
-  "towns": [{"name": "T", "flat": 0, "anchors": [
+constexpr const char* kAnchors = R"([
     {"name": "Square", "kind": "loot", "at": [0, 0]},
     {"name": "Road1Loot1", "kind": "loot", "at": [-6, 5]}
-  ]}]
-})";
+  ])";
 
 constexpr std::int32_t kHoldingView = content::kFirstLootZoneView;
 constexpr std::int32_t kSquareView = content::kFirstLootZoneView + 1;
@@ -58,7 +51,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 
 class LootRoomTest : public RoomTest {
 protected:
-    LootRoomTest() { std::ofstream(scene.file().parent_path() / "BigMap1.places.json") << kPlaces; }
+    LootRoomTest() { writeTownPlaces(scene.file(), kAnchors); }
 
     static ItemSpawnZone* zone(GameDevice& d, std::int32_t viewId) {
         return d.run([&]() -> ItemSpawnZone* {
