@@ -311,5 +311,66 @@ TEST_F(LootRoomTest, LootCallsOnlyTheMasterMaySendAreRefusedFromAClient) {
     expectNoErrors();
 }
 
+TEST_F(LootRoomTest, ADeadZombiesLootLandsInTheHoldingZoneOnceHoweverManyPlayersAreThere) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    auto make = [&](std::int32_t slot) {
+        engine::GameObject* made = h.run([&] {
+            return ZombieZonesManager::instance->get()->zoneAt(0)->createZombie(slot, {14.0f, 4.0f, -5.0f});
+        });
+        EXPECT_NE(made, nullptr);
+        pump();
+        return h.run([&] { return made->getComponent<net::NetworkView>()->viewId(); });
+    };
+    auto zombieOn = [](GameDevice& d, std::int32_t viewId) {
+        return d.run([&]() -> ZombieController* {
+            net::NetworkView* view = net::Client::current().view(viewId);
+            return view ? view->gameObject().getComponent<ZombieController>() : nullptr;
+        });
+    };
+    const std::int32_t first = make(0);
+    // Alice's blow kills it on every copy; the master alone drops its loot (one common item).
+    a.run([&] { zombieOn(a, first)->takeDamage(std::uint8_t{200}, false); });
+    pump();
+    const std::vector<std::string> zombieLoot = {"apple", "cloth_rag", "dirty_water", "soda_can"};
+    for (GameDevice* d : {&h, &a, &b}) {
+        const std::vector<std::string> ids = idsIn(*d, kHoldingView);
+        ASSERT_EQ(ids.size(), 1u) << d->device().name();
+        EXPECT_NE(std::find(zombieLoot.begin(), zombieLoot.end(), ids[0]), zombieLoot.end()) << ids[0];
+    }
+    EXPECT_EQ(shown(a, kHoldingView), shown(h, kHoldingView));
+
+    // A zombie removed without its loot drops nothing.
+    const std::int32_t second = make(1);
+    h.run([&] { zombieOn(h, second)->DieNoDrop(); });
+    pump();
+    for (GameDevice* d : {&h, &a, &b}) EXPECT_EQ(shown(*d, kHoldingView).size(), 1u) << d->device().name();
+    expectNoErrors();
+}
+
+TEST_F(LootRoomTest, TheRespawnRefillsWhatWasTakenOnEveryDevice) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    fill(h, kSquareView);
+    std::vector<std::string> took;
+    for (std::int32_t slot : {2, 6}) ASSERT_TRUE(ask(a, kSquareView, slot, took));
+    pump();
+    ASSERT_EQ(took.size(), 2u);
+    ASSERT_EQ(zone(a, kSquareView)->itemCount, 7);
+
+    h.run([] {
+        ItemZonesManager& manager = *ItemZonesManager::instance->get();
+        manager.respawnTimer = manager.respawnMinutes * 60.0f - 0.001f;
+    });
+    pump();
+    for (GameDevice* d : {&h, &a}) {
+        EXPECT_EQ(zone(*d, kSquareView)->itemCount, 9) << d->device().name();
+        EXPECT_EQ(shown(*d, kHoldingView).size(), 0u) << "the holding zone never rolls";
+    }
+    EXPECT_EQ(shown(a, kSquareView), shown(h, kSquareView));
+    expectNoErrors();
+}
+
 }  // namespace
 }  // namespace game_test

@@ -18,6 +18,8 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "net/client.h"
+#include "net/protocol.h"
+#include "net/server.h"
 #include "support/temp_dir.h"
 #include "world/destructible_prop.h"
 #include "world/item_zones.h"
@@ -225,6 +227,28 @@ TEST_F(SoloZonesTest, TheMastersLootMessagesAreSpreadOverTime) {
               static_cast<std::int32_t>(ItemZonesManager::kLootMessagesPerSecond) + ItemSpawnZone::kMaxSlots);
     frames(60 * 15);
     EXPECT_EQ(sentSpawns(), all) << "every zone filled in the end";
+}
+
+TEST_F(SoloZonesTest, AFullZonesListForAJoiningPlayerFitsInOneMessage) {
+    // The largest zone with every slot holding the same item, for each item of the catalogue.
+    std::size_t largest = 0;
+    std::string heaviest;
+    run([&] {
+        for (const auto& definition : *itemsDatabase::allItems) {
+            const engine::ObjectArray record = itemsDatabase::ConstructItemInstance(definition)->SerializeData();
+            net::toServer::Rpc message;
+            message.body = {content::kFirstLootZoneView, "receiveItemsRpc", net::RpcTarget::Player, 2, false,
+                            {engine::Value(engine::ObjectArray(ItemSpawnZone::kMaxSlots, engine::Value(record))),
+                             engine::Value(engine::ObjectArray(ItemSpawnZone::kMaxSlots, engine::Value(glm::vec3(-1000.5f)))),
+                             engine::Value(std::int32_t{2})}};
+            const std::size_t size = net::encode(message).size();
+            if (size > largest) {
+                largest = size;
+                heaviest = definition->id;
+            }
+        }
+    });
+    EXPECT_LT(largest, net::ServerSettings{}.maxMessageBytes) << heaviest;
 }
 
 class DevelopmentPropsTest : public SoloZonesTest {
