@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -54,9 +55,31 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
+// The same values as position(), rotation() and lossyScale(), bit for bit, from one walk up the
+// hierarchy instead of three: the step reads every collider's pose.
 Pose readPose(const GameObject& object) {
     const Transform& t = object.transform();
-    return {t.position(), t.rotation(), t.lossyScale()};
+    constexpr int kMaxDepth = 32;
+    std::array<const Transform*, kMaxDepth> above{};
+    int depth = 0;
+    glm::vec3 position = t.localPosition();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        if (depth == kMaxDepth) return {t.position(), t.rotation(), t.lossyScale()};
+        above[static_cast<std::size_t>(depth++)] = p;
+        position = p->localPosition() + p->localRotation() * (p->localScale() * position);
+    }
+    // Rotations and scales compose from the root down, as the transform composes them.
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::vec3 scale(1.0f);
+    bool first = true;
+    for (int i = depth - 1; i >= 0; --i) {
+        const Transform& p = *above[static_cast<std::size_t>(i)];
+        rotation = first ? p.localRotation() : rotation * p.localRotation();
+        scale = first ? p.localScale() : scale * p.localScale();
+        first = false;
+    }
+    if (first) return {position, t.localRotation(), t.localScale()};
+    return {position, rotation * t.localRotation(), scale * t.localScale()};
 }
 
 int depthOf(const GameObject& object) {
