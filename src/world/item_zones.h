@@ -10,7 +10,8 @@
 //           return InventoryManager::instance->get()->addItem(item);   // false: it goes back to the world
 //       });
 //   pickUp sends the request and returns at once (false when it could not ask: the world item is not
-//   in a zone, or this device already asked for it). The answer comes on a later frame: the granted
+//   in a zone, or this device already asked for it). The answer comes on a later frame (on the
+//   master, and when playing alone, at once, inside the call): the granted
 //   item is handed to the receiver, which returns whether it took it; an item it did not take (the
 //   inventory filled meanwhile), or whose requester is gone by then, is dropped back into the world
 //   at the place it lay. A refused request (another player was first, or the item is gone) calls
