@@ -219,9 +219,9 @@ struct EnetServerHost::Impl {
         auto it = peers.find(id);
         return it == peers.end() || it->second.closing ? nullptr : &it->second;
     }
-    // A packet arrived: its messages wait for the peer's turn. A peer with more than a few packets
-    // unread is served at once instead (the server's byte rate limit then deals with it), so what
-    // waits here stays bounded.
+    // A packet arrived: its messages wait for the peer's turn. A peer with more unread than
+    // maxInboxBytes is served at once instead (the server's byte rate limit then deals with it),
+    // so what waits here stays bounded.
     void take(RoomServer& server, ConnectionId id, ENetPacket* packet) {
         Peer* p = serving(id);
         if (!p) return enet_packet_destroy(packet);
