@@ -391,6 +391,8 @@ bool ItemSpawnZone::requestPickUp(itemScript& world, engine::Component& requeste
 
 void ItemSpawnZone::pickUpRequestRpc(std::int32_t slot, std::int32_t instanceId, const net::RpcInfo& info) {
     if (!isMaster()) return;
+    if (ItemZonesManager* manager = ItemZonesManager::instance->get(); manager && !manager->admitRequest(info.sender.actorNumber))
+        return;
     itemScript* s = worldItem(slot);
     if (!s || !s->item || s->item->instanceId != instanceId) {
         view->rpc("refusePickUpRpc", info.sender, {engine::Value(slot), engine::Value(instanceId)});
@@ -449,6 +451,8 @@ bool ItemSpawnZone::dropItem(const std::shared_ptr<ItemInstance>& instance, glm:
 
 void ItemSpawnZone::dropItemRequestRpc(const engine::ObjectArray& record, glm::vec3 position, const net::RpcInfo& info) {
     if (!isMaster()) return;
+    if (ItemZonesManager* manager = ItemZonesManager::instance->get(); manager && !manager->admitRequest(info.sender.actorNumber))
+        return;
     if (!holdingZone || !finite(position)) {
         engine::logError("Refused a drop from player " + std::to_string(info.sender.actorNumber) +
                          (holdingZone ? ": the position is not finite" : ": this zone holds no drops"));
@@ -502,6 +506,25 @@ bool ItemSpawnZone::addItem(const std::shared_ptr<ItemInstance>& instance, glm::
 void ItemZonesManager::awake() {
     instance = engine::Ref<ItemZonesManager>(this);
     respawnMinutes = *GameSettings::lootRespawnMinutes;
+    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { allowances_.erase(p.actorNumber); });
+}
+
+bool ItemZonesManager::admitRequest(std::int32_t actorNumber) {
+    if (actorNumber == localActor()) return true;
+    const double now = engine::currentTime().unscaledTimeAsDouble();
+    auto [entry, fresh] = allowances_.try_emplace(actorNumber);
+    Allowance& a = entry->second;
+    if (fresh) a.at = now;
+    a.requests = std::min(kRequestBurst, a.requests + static_cast<float>(now - a.at) * kRequestsPerSecond);
+    a.at = now;
+    if (a.requests >= 1.0f) {
+        a.requests -= 1.0f;
+        a.warned = false;
+        return true;
+    }
+    if (!a.warned) engine::logWarning("Player " + std::to_string(actorNumber) + " asks for loot too often; requests are dropped");
+    a.warned = true;
+    return false;
 }
 
 void ItemZonesManager::start() { IndexZones(); }

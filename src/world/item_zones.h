@@ -217,6 +217,12 @@ public:
     void queueRespawn(ItemSpawnZone& zone);
     // Master: one more loot message is going out now.
     void spend(float messages) { budget_ -= messages; }
+    // Master: whether a player's pick-up or drop request is answered. Each player has kRequestBurst
+    // requests at once and kRequestsPerSecond after that; the rest are dropped (logged once a burst),
+    // so no player can make the master send more than the room service lets it.
+    bool admitRequest(std::int32_t actorNumber);
+    static constexpr float kRequestsPerSecond = 10.0f;
+    static constexpr float kRequestBurst = 80.0f;  // a death drops a full inventory and the clothing at once
     ItemSpawnZone* zoneAt(std::int32_t zone) const;
 
 protected:
@@ -227,8 +233,15 @@ protected:
 private:
     void runQueue();
 
+    struct Allowance {
+        float requests = kRequestBurst;
+        double at = 0.0;  // unscaled time of the last request
+        bool warned = false;
+    };
+
     std::vector<engine::Ref<ItemSpawnZone>> queue_;
     float budget_ = kLootMessageBurst;
+    std::map<std::int32_t, Allowance> allowances_;  // by player; forgotten when the player leaves
 };
 
 // On a zombie: when it dies, the master drops its loot into the holding zone in front of it.

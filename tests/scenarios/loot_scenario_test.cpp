@@ -372,5 +372,38 @@ TEST_F(LootRoomTest, TheRespawnRefillsWhatWasTakenOnEveryDevice) {
     expectNoErrors();
 }
 
+TEST_F(LootRoomTest, AFloodOfDropRequestsCannotMakeTheMasterBreakTheServicesLimits) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    // Alice sends far more drops at once than anyone could make; answering all of them would take
+    // the host past the messages the service lets it send, and the service would close it.
+    a.run([&] {
+        ItemSpawnZone* holding = zone(a, kHoldingView);
+        const engine::ObjectArray record =
+            itemsDatabase::ConstructItemInstance(itemsDatabase::getItemById("apple"))->SerializeData();
+        for (int i = 0; i < 1500; ++i)
+            holding->view->rpc("dropItemRequestRpc", net::RpcTarget::MasterClient,
+                               {engine::Value(record), engine::Value(glm::vec3(10.0f, 6.0f, -5.0f))});
+    });
+    pump(30);
+    EXPECT_TRUE(h.client().inRoom()) << "the host is still in its room";
+    EXPECT_TRUE(a.client().inRoom());
+    EXPECT_EQ(shown(b, kHoldingView), shown(h, kHoldingView));
+    EXPECT_EQ(zone(b, kHoldingView)->itemCount, content::kHoldingSlots);
+
+    // A death's worth of drops a moment later is taken whole.
+    pump(static_cast<int>(ItemZonesManager::kRequestBurst / ItemZonesManager::kRequestsPerSecond * 60.0f) + 1);
+    a.run([&] {
+        ItemSpawnZone* holding = zone(a, kHoldingView);
+        for (int i = 0; i < 50; ++i)
+            holding->dropItem(itemsDatabase::ConstructItemInstance(itemsDatabase::getItemById("radio")), {10.0f, 6.0f, -5.0f});
+    });
+    pump();
+    const std::vector<std::string> ids = idsIn(b, kHoldingView);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "radio"), 50);
+    expectNoErrors();
+}
+
 }  // namespace
 }  // namespace game_test
