@@ -190,12 +190,15 @@ engine::Routine ServerManager::storeVisitorsThenLeave() {
     if (const net::Room* room = client().currentRoom())
         for (std::int32_t actor : keeper->boundPlayers())
             if (const net::Player* p = room->player(actor); p && !p->isLocal) awaitedVisitors_.insert(actor);
-    if (!awaitedVisitors_.empty()) keeper->requestDataFromPlayers();
+    const std::size_t visitors = awaitedVisitors_.size();
+    if (visitors > 0) keeper->requestDataFromPlayers();
     engine::Time& time = engine::Device::current().time();
     const double deadline = time.unscaledTimeAsDouble() + visitorsWait;
     while (!awaitedVisitors_.empty() && time.unscaledTimeAsDouble() < deadline) co_await engine::nextFrame();
     if (!awaitedVisitors_.empty())
-        engine::logWarning(std::to_string(awaitedVisitors_.size()) +
+        engine::logWarning(std::to_string(awaitedVisitors_.size()) + " of " + std::to_string(visitors) +
                            " visitors did not send their profiles before the host left");
+    else if (visitors > 0)
+        engine::logInfo("Stored the profiles of every visitor (" + std::to_string(visitors) + ") before leaving");
     saveThenLeave();
 }

@@ -58,7 +58,8 @@ play() {
 }
 
 # play_together SCRIPT...: one game per script at once, each with its own data folder, against one
-# korvalis-rooms. Each game gets at most $together_limit seconds; all must pass.
+# korvalis-rooms. Each game gets at most $together_limit seconds; all must pass. The first script's
+# game is the host: its log must say that it stored every visitor's profile before it left.
 together_limit=420
 play_together() {
     start_rooms
@@ -92,6 +93,12 @@ JSON
         fi
     done
     game_pids=()
+    local host_log
+    host_log=$work/$(basename "$1" .script).log
+    if [[ $failed == 0 ]] && ! grep -q "Stored the profiles of every visitor" "$host_log"; then
+        echo "-- the host left without storing every visitor's profile" >&2
+        failed=1
+    fi
     for script in "$@"; do
         sed "s/^/[$(basename "$script" .script)] /" "$work/$(basename "$script" .script).log"
     done
