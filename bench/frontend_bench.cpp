@@ -25,6 +25,8 @@
 #include "engine/world.h"
 #include "frontend/frontend.h"
 #include "frontend/gl_renderer.h"
+#include "multiplayer/game_launcher.h"
+#include "net/client.h"
 
 namespace {
 
@@ -50,6 +52,13 @@ void islandView(benchmark::State& state) {
         return;
     }
     content::registerScenes(device);
+    // A single-player room, as the game makes it: the game scene leaves any other.
+    net::Client& client = net::Client::current();
+    client.setOfflineMode(true);
+    if (!client.createRoom("bench", gameRoomOptions())) {
+        state.SkipWithError("the single-player room could not be made");
+        return;
+    }
     if (!device.scenes().loadScene("BigMap1")) {
         state.SkipWithError("BigMap1 could not be loaded");
         return;

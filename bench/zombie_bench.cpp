@@ -21,7 +21,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/scenes.h"
-#include "engine/application.h"
 #include "content/zombie_prefabs.h"
 #include "data/save/save_data.h"
 #include "engine/device.h"
@@ -32,6 +31,7 @@
 #include "engine/scenes.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#include "multiplayer/game_launcher.h"
 #include "multiplayer/server_manager.h"
 #include "net/client.h"
 #include "net/memory_transport.h"
@@ -82,14 +82,6 @@ struct Player {
     }
 };
 
-// The room the game makes: of this build's version, which the game scene checks.
-net::RoomOptions gameRoom() {
-    net::RoomOptions options;
-    options.customRoomProperties["v"] = engine::Value(engine::Application::version());
-    options.customRoomPropertiesForLobby = {"v"};
-    return options;
-}
-
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zombie_bench: %s\n", why.c_str());
     std::abort();
@@ -110,7 +102,7 @@ public:
         for (auto& p : players) {
             if (!p->run([] { return net::Client::current().connectUsingSettings(); })) fail("cannot connect");
             pump(8);
-            const bool inRoom = p.get() == &h ? p->run([] { return net::Client::current().createRoom("bench", gameRoom()); })
+            const bool inRoom = p.get() == &h ? p->run([] { return net::Client::current().createRoom("bench", gameRoomOptions()); })
                                                 : p->run([] { return net::Client::current().joinRoom("bench"); });
             if (!inRoom) fail("cannot enter the room");
             pump(8);

@@ -67,6 +67,18 @@ World::World(Device& device, bool templates) : device_(device), templates_(templ
 
 World::~World() { destroyAll(); }
 
+const std::vector<void*>& World::typeList(std::type_index type, bool includeInactive, void* (*cast)(Component*)) const {
+    TypeList& list = typeLists_[includeInactive ? 1 : 0][type];
+    if (list.makeUp == makeUp_) return list.found;
+    list.found.clear();
+    for (const auto& o : objects_)
+        if (o && (includeInactive || o->activeInHierarchy_))
+            for (const auto& c : o->components_)
+                if (void* found = cast(c.get())) list.found.push_back(found);
+    list.makeUp = makeUp_;
+    return list.found;
+}
+
 void World::logError(std::string_view message) const { device_.log().write(LogType::Error, message); }
 
 GameObject& World::createObject(std::string name, GameObject* parent) {
@@ -74,6 +86,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     GameObject& object = *made;
     object.index_ = objects_.size();
     objects_.push_back(std::move(made));
+    makeUpChanged();
     if (parent) {
         if (&parent->world() != this) {
             logError("\"" + object.name() + "\" made a root: its parent \"" + parent->name() +
@@ -99,6 +112,7 @@ void World::attach(GameObject& object, std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = &object;
     object.components_.push_back(std::move(component));
+    makeUpChanged();
     if (templates_) return;
     c.updateIndex_ = updateList_.size();
     updateList_.push_back(&c);
@@ -153,6 +167,7 @@ void World::refreshActivation(GameObject& object) {
         stack.pop_back();
         if (o->activeInHierarchy_ == now) continue;  // and so is everything below it
         o->activeInHierarchy_ = now;
+        makeUpChanged();
         changed.emplace_back(o);
         const auto& children = o->transform_->children_;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -232,6 +247,7 @@ GameObject* World::copyHierarchy(const GameObject& original, GameObject* parent)
             copy.activeSelf_ = source->activeSelf_;
             const GameObject* copyParent = copy.parentObject();
             copy.activeInHierarchy_ = copy.activeSelf_ && (!copyParent || copyParent->activeInHierarchy_);
+            makeUpChanged();
             copy.transform_->localPosition_ = source->transform_->localPosition_;
             copy.transform_->localRotation_ = source->transform_->localRotation_;
             copy.transform_->localScale_ = source->transform_->localScale_;
@@ -340,6 +356,7 @@ void World::teardown(GameObject& object, bool freeNow) {
         for (const auto& c : o->components_) release(*c);
         freed.push_back(std::move(objects_[o->index_]));
         ++objectHoles_;
+        makeUpChanged();
     }
     if (freeNow) return;  // `freed` goes out of scope: handles read empty from here on
     // Kept in memory until the destroy phase, but dead to every handle and owned subscription now.
@@ -362,6 +379,7 @@ void World::teardownComponent(Component& component) {
     release(component);
     auto& list = component.gameObject_->components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+    makeUpChanged();
 }
 
 void World::release(Component& component) {

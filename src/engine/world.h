@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,13 +76,18 @@ public:
                 if (T* found = o->getComponent<T>()) return found;
         return nullptr;
     }
-    // Objects in creation order, each object's components in their order.
+    // Objects in creation order, each object's components in their order. Asked every frame by
+    // the renderer, the sound and the UI, so each type's answer is kept until the world's make-up
+    // changes: an object made or destroyed, a component added or removed, an object switched on
+    // or off.
     template <typename T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        const std::vector<void*>& found = typeList(std::type_index(typeid(T)), includeInactive, [](Component* c) -> void* {
+            return static_cast<void*>(dynamic_cast<T*>(c));
+        });
         std::vector<T*> out;
-        for (const auto& o : objects_)
-            if (o && (includeInactive || o->activeInHierarchy()))
-                for (T* found : o->getComponents<T>()) out.push_back(found);
+        out.reserve(found.size());
+        for (void* p : found) out.push_back(static_cast<T*>(p));
         return out;
     }
     // Active objects only.
@@ -144,6 +153,11 @@ private:
     void release(Component& component);
     void compactLists();
     void logError(std::string_view message) const;
+    // The make-up changed: every kept answer of findObjectsOfType is stale.
+    void makeUpChanged() { ++makeUp_; }
+    // The components (each as `cast` gives it, null for none) of the world's objects, kept per type
+    // until the make-up changes.
+    const std::vector<void*>& typeList(std::type_index type, bool includeInactive, void* (*cast)(Component*)) const;
 
     Device& device_;
     bool templates_;
@@ -158,6 +172,12 @@ private:
     std::vector<Ref<GameObject>> awaitingActivation_;
     int batchDepth_ = 0;
     int iterating_ = 0;    // inside a pass over the lists: no compaction
+    struct TypeList {
+        std::uint64_t makeUp = 0;
+        std::vector<void*> found;
+    };
+    std::uint64_t makeUp_ = 1;  // counts changes of the world's make-up
+    mutable std::unordered_map<std::type_index, TypeList> typeLists_[2];  // active objects only, and all
     bool silent_ = false;  // shutting down: objects are freed without callbacks
 };
 

@@ -226,18 +226,22 @@ void GameLauncher::createServerWithName(const std::string& name) {
     CreateRoom(name);
 }
 
-void GameLauncher::CreateRoom(const std::string& name) {
+net::RoomOptions gameRoomOptions() {
     net::RoomOptions options;
-    options.customRoomPropertiesForLobby = {"v", "t"};
-    net::Properties properties;
-    properties["v"] = engine::Value(engine::Application::version());
+    options.customRoomProperties["v"] = engine::Value(engine::Application::version());
+    options.customRoomPropertiesForLobby = {"v"};
+    return options;
+}
+
+void GameLauncher::CreateRoom(const std::string& name) {
+    net::RoomOptions options = gameRoomOptions();
+    options.customRoomPropertiesForLobby.push_back("t");
     ServerTagsManager* tags = ServerTagsManager::instance->get();
     const std::optional<std::int32_t> code = tags ? tags->SerializeCurrentTags() : std::nullopt;
     if (!code)
         engine::logError("Error handling the tags");
     else if (*code != -1)
-        properties["t"] = engine::Value(*code);
-    options.customRoomProperties = std::move(properties);
+        options.customRoomProperties["t"] = engine::Value(*code);
     options.cleanupCacheOnLeave = true;
     options.isVisible = !(privateServerToggle && privateServerToggle->isOn());
     options.maxPlayers = static_cast<std::uint8_t>(*maxPlayersHandler::maxPlayersSelected);

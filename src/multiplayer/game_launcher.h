@@ -19,8 +19,14 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "net/protocol.h"
+#include "net/room.h"
 
 class menuManager;
+
+// What every room of the game is made with: this build's version in the property "v", listed in
+// the lobby (the game scene leaves a room of another version, and the room browser lists only
+// this version's rooms).
+net::RoomOptions gameRoomOptions();
 
 // Why the next disconnect happens; `other` except between a disconnect the game asks for and its
 // callback.

@@ -216,6 +216,34 @@ TEST_F(Hierarchy, SceneWideLookupsAreInCreationOrder) {
     EXPECT_EQ(world().rootObjects(), (std::vector<GameObject*>{&zoneB, &holder, &off}));
 }
 
+TEST_F(Hierarchy, SceneWideLookupsFollowEveryChangeOfTheWorld) {
+    // The answers are kept between changes: each kind of change must show in the next one.
+    GameObject& parent = world().createObject("parent");
+    GameObject& child = world().createObject("child", &parent);
+    child.addComponent<Marker>(1);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1}));
+
+    GameObject& later = world().createObject("later");
+    Marker& added = later.addComponent<Marker>(2);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1, 2})) << "a component added";
+
+    parent.setActive(false);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{2})) << "a parent switched off";
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>(true)), (std::vector<int>{1, 2}));
+    parent.setActive(true);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1, 2})) << "and on again";
+
+    GameObject* copy = world().copyHierarchy(parent, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1, 2, 1})) << "a copy made";
+
+    world().destroyImmediate(added);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1, 1})) << "a component destroyed";
+    world().destroyImmediate(*copy);
+    EXPECT_EQ(ids(world().findObjectsOfType<Marker>()), (std::vector<int>{1})) << "an object destroyed";
+    EXPECT_EQ(world().findObjectsOfType<SpecialMarker>(), (std::vector<SpecialMarker*>{})) << "each type has its own answer";
+}
+
 TEST(Layers, NamesAndMasks) {
     Layers layers;
     EXPECT_EQ(layers.nameToLayer("Default"), 0);

@@ -23,6 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
+#include "multiplayer/game_launcher.h"
 #include "net/client.h"
 #include "player/player_controller.h"
 #include "player/save_load_manager.h"
@@ -48,12 +49,7 @@ inline const glm::vec3 kSpawnA{10.0f, 4.2f, -5.0f};
 inline const glm::vec3 kSpawnB{-20.0f, 5.2f, 15.0f};
 
 // The options of a room the game makes: of this build's version, as the game scene checks.
-inline net::RoomOptions gameRoom() {
-    net::RoomOptions options;
-    options.customRoomProperties["v"] = engine::Value(engine::Application::version());
-    options.customRoomPropertiesForLobby = {"v"};
-    return options;
-}
+inline net::RoomOptions gameRoom() { return gameRoomOptions(); }
 
 // A folder with the small scene file in it, for every device of a test.
 class SceneFiles {
