@@ -65,12 +65,22 @@ glm::vec3 eulerAngles(glm::quat rotation) {
     return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
-void Transform::setLocalRotation(glm::quat rotation) { localRotation_ = normalizedOrIdentity(rotation); }
+void Transform::setLocalRotation(glm::quat rotation) {
+    localRotation_ = normalizedOrIdentity(rotation);
+    touch();
+}
+
+std::uint64_t Transform::placeChangeAbove() const {
+    std::uint64_t latest = placeChange_;
+    for (const Transform* t = parent_; t; t = t->parent_) latest = std::max(latest, t->placeChange_);
+    return latest;
+}
 
 glm::vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 void Transform::setPosition(glm::vec3 position) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(position) : position;
+    touch();
 }
 
 glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
@@ -78,6 +88,7 @@ glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * l
 void Transform::setRotation(glm::quat rotation) {
     const glm::quat q = normalizedOrIdentity(rotation);
     localRotation_ = parent_ ? normalizedOrIdentity(glm::inverse(parent_->rotation()) * q) : q;
+    touch();
 }
 
 glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -140,6 +151,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i)
             if (parentScale[i] != 0.0f) localScale_[i] = oldScale[i] / parentScale[i];
     }
+    touch();
     if (parent_ && parent_->gameObject().destroying_) world.markDestroying(self);
     world.refreshActivation(self);
     return true;

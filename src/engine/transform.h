@@ -1,6 +1,9 @@
 // Transform: an object's place in the hierarchy and in space, and the engine's one Euler order.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -34,14 +37,23 @@ public:
     Transform(const Transform&) = delete;  // objects are copied whole, by World
 
     glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 position) { localPosition_ = position; }
+    void setLocalPosition(glm::vec3 position) {
+        localPosition_ = position;
+        touch();
+    }
     glm::quat localRotation() const { return localRotation_; }
     // Rotations are stored normalized; a zero quaternion counts as no rotation.
     void setLocalRotation(glm::quat rotation);
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalScale(glm::vec3 scale) { localScale_ = scale; }
+    void setLocalScale(glm::vec3 scale) {
+        localScale_ = scale;
+        touch();
+    }
     glm::vec3 localEulerAngles() const { return engine::eulerAngles(localRotation_); }
-    void setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = euler(degrees); }
+    void setLocalEulerAngles(glm::vec3 degrees) {
+        localRotation_ = euler(degrees);
+        touch();
+    }
 
     // World space.
     glm::vec3 position() const;
@@ -85,9 +97,20 @@ public:
     // children count. The first child with the name wins; null when none matches.
     Transform* find(std::string_view path) const;
 
+    // The number of this transform's last change of place (its local position, rotation, scale or
+    // parent). The numbers come from one counter, so a later change anywhere has a larger one: the
+    // highest number on the way up to the root says whether the world pose may have changed since.
+    std::uint64_t placeChange() const { return placeChange_; }
+    // The highest such number from this transform up to its root.
+    std::uint64_t placeChangeAbove() const;
+
 private:
     friend class World;
     friend class GameObject;
+
+    void touch() { placeChange_ = changes_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    static inline std::atomic<std::uint64_t> changes_{0};
+    std::uint64_t placeChange_ = changes_.fetch_add(1, std::memory_order_relaxed) + 1;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

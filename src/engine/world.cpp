@@ -105,6 +105,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::linkChild(GameObject& parent, GameObject& child) {
     child.transform_->parent_ = parent.transform_;
+    child.transform_->touch();
     parent.transform_->children_.push_back(child.transform_);
 }
 
@@ -251,6 +252,7 @@ GameObject* World::copyHierarchy(const GameObject& original, GameObject* parent)
             copy.transform_->localPosition_ = source->transform_->localPosition_;
             copy.transform_->localRotation_ = source->transform_->localRotation_;
             copy.transform_->localScale_ = source->transform_->localScale_;
+            copy.transform_->touch();
             copies[source] = &copy;
             copies[source->transform_] = copy.transform_;
             for (const auto& c : source->components_) {
@@ -349,6 +351,7 @@ void World::teardown(GameObject& object, bool freeNow) {
     if (Transform* parent = object.transform_->parent_) {
         std::erase(parent->children_, object.transform_);
         object.transform_->parent_ = nullptr;
+        object.transform_->touch();
     }
     std::vector<std::unique_ptr<GameObject>> freed;
     freed.reserve(tree.size());

@@ -138,6 +138,9 @@ struct BodyBinding {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderBinding*> colliders;
     Pose pose;
+    // The highest place-change number above the object when a follower's pose was last read: a
+    // follower nothing above has moved since keeps its pose without reading it.
+    std::uint64_t poseRead = 0;
     GameObject* root = nullptr;
     bool inWorld = false;
     bool countedDynamic = false;  // counted in Impl::dynamicCount while in the world
@@ -906,6 +909,9 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             Body& body = *bodies[i];
             if (body.rigidbody) continue;
+            const std::uint64_t changed = body.object->transform().placeChangeAbove();
+            if (changed == body.poseRead) continue;
+            body.poseRead = changed;
             const Pose pose = readPose(*body.object);
             if (pose != body.pose) moveBody(body, pose);
         }

@@ -278,6 +278,38 @@ TEST_F(Following, CollidersFollowTheirObjects) {
     EXPECT_EQ(physicsWorld().colliderCount(), 0u);
 }
 
+TEST_F(Following, ACollidersPlaceFollowsEveryChangeAboveIt) {
+    // A crate two levels under a root. Unchanged colliders are not read again each step, so each
+    // kind of change above one must still reach it.
+    GameObject& root = object("root", {0, 0, 0});
+    GameObject& shelf = world().createObject("shelf", &root);
+    auto& collider = box("crate", {0, 0, 0}, glm::vec3(1.0f), kSolidLayer);
+    GameObject& crate = collider.gameObject();
+    ASSERT_TRUE(crate.transform().setParent(&shelf.transform(), false));
+    const auto hitsAt = [&](float x) { return physicsWorld().raycast({x, 10, 0}, {0, -1, 0}, 20.0f); };
+    physicsWorld().syncTransforms();
+    ASSERT_TRUE(hitsAt(0));
+
+    root.transform().setPosition({5, 0, 0});
+    physicsWorld().syncTransforms();
+    EXPECT_TRUE(hitsAt(5)) << "the root moved";
+    shelf.transform().setLocalPosition({2, 0, 0});
+    physicsWorld().syncTransforms();
+    EXPECT_TRUE(hitsAt(7)) << "the middle moved";
+    root.transform().setLocalEulerAngles({0, 180, 0});
+    physicsWorld().syncTransforms();
+    EXPECT_TRUE(hitsAt(3)) << "the root turned";
+    EXPECT_FALSE(hitsAt(7));
+
+    GameObject& other = object("other", {-6, 0, 0});
+    ASSERT_TRUE(crate.transform().setParent(&other.transform(), false));
+    physicsWorld().syncTransforms();
+    EXPECT_TRUE(hitsAt(-6)) << "put under another parent";
+    frames(1);
+    EXPECT_TRUE(hitsAt(-6)) << "and left there while nothing moves";
+    EXPECT_FALSE(hitsAt(3));
+}
+
 TEST_F(Following, ABoxFitsAMeshAndChangesShapeWhenAsked) {
     Mesh mesh;
     mesh.vertices = {{1, 0, 1}, {3, 2, 1}, {1, 0, 5}};
