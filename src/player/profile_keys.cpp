@@ -12,7 +12,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "engine/utf8.h"
+#include "net/protocol.h"
 
 namespace {
 
@@ -41,16 +41,11 @@ std::string digestOf(std::string_view key) {
     return hex;
 }
 
-// A user name one line of the file can hold.
+// A user name one line of the file can hold: a nick name the room service would take.
 bool storable(std::string_view name) {
-    if (name.empty() || !engine::utf8::isValid(name)) return false;
-    for (std::size_t i = 0; i < name.size();) {
-        const engine::utf8::Sequence c = engine::utf8::decode(name, i);
-        if (engine::utf8::isControl(c.codePoint)) return false;
-        i += c.length;
-    }
-    return true;
+    return !name.empty() && name.size() <= ProfileKeys::kMaxNameBytes && net::textProblem(name).empty();
 }
+static_assert(ProfileKeys::kMaxNameBytes == net::kMaxNickName);
 
 }  // namespace
 

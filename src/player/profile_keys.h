@@ -36,8 +36,10 @@ bool isDeviceKey(std::string_view text);
 
 class ProfileKeys {
 public:
-    static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
     static constexpr std::size_t kMaxBindings = 10000;
+    static constexpr std::size_t kMaxNameBytes = 64;  // the room service's longest nick name
+    // Room for every binding: 64 digest digits, a space, a name and a newline each.
+    static constexpr std::uintmax_t kMaxFileBytes = kMaxBindings * (64 + 1 + kMaxNameBytes + 1);
 
     enum class Claim {
         granted,     // the name is this key's, or it was free and is now bound to it

@@ -78,6 +78,9 @@ TEST_F(ProfileKeysTest, ANameStaysWithTheFirstKeyAcrossLoadsAndTheFileHoldsOnlyD
     // A name no line of the file could hold is never bound.
     EXPECT_EQ(again.claim("Eve\nBob", kAnnKey, false), Claim::refused);
     EXPECT_EQ(again.claim(std::string("\xff", 1), kAnnKey, false), Claim::refused);
+    // Nor one longer than any nick name: every binding the file may hold fits its size limit.
+    EXPECT_EQ(again.claim(std::string(ProfileKeys::kMaxNameBytes + 1, 'a'), kAnnKey, false), Claim::refused);
+    EXPECT_EQ(again.claim(std::string(ProfileKeys::kMaxNameBytes, 'a'), kAnnKey, false), Claim::granted);
     EXPECT_TRUE(errors.empty());
 }
 
