@@ -460,16 +460,21 @@ void GlRenderer::queuePart(const engine::Renderer& renderer, const engine::MeshP
     const engine::Shape& shape = part.shape;
     const glm::mat4 model = renderer.partToWorld(part);
     const auto queue = [&](const Gpu& gpu, const glm::mat4& placed, GLsizei count, std::uint32_t first) {
-        draws_.push_back({&gpu, count, first, material, placed});
+        draws_.push_back({{&gpu, first, count, material}, placed});
     };
     switch (shape.kind()) {
     case engine::Shape::Kind::Primitive: {
         const glm::vec3 size = shape.size();
-        // Round shapes get fewer sides the fewer pixels they cover.
-        const float radius = glm::length(glm::mat3(model) * size) * 0.5f;
-        const float distance = std::max(glm::distance(glm::vec3(model[3]), view.eye) - radius, 0.01f);
-        const float pixels = view.pixelAngle > 0.0f ? radius / distance / view.pixelAngle : 1e9f;
-        const int segments = pixels > 60.0f ? 24 : pixels > 15.0f ? 12 : 6;
+        // Round shapes get fewer sides the fewer pixels they cover; boxes and planes have none, so
+        // all their copies share one mesh.
+        const bool round = shape.primitiveType() != engine::PrimitiveType::Box && shape.primitiveType() != engine::PrimitiveType::Plane;
+        int segments = 0;
+        if (round) {
+            const float radius = glm::length(glm::mat3(model) * size) * 0.5f;
+            const float distance = std::max(glm::distance(glm::vec3(model[3]), view.eye) - radius, 0.01f);
+            const float pixels = view.pixelAngle > 0.0f ? radius / distance / view.pixelAngle : 1e9f;
+            segments = pixels > 60.0f ? 24 : pixels > 15.0f ? 12 : 6;
+        }
         if (shape.primitiveType() == engine::PrimitiveType::Capsule) {
             if (size.x <= 0.0f) return;
             const Gpu& gpu = primitive(engine::PrimitiveType::Capsule, size.y / size.x, segments);
@@ -512,13 +517,13 @@ std::size_t GlRenderer::DrawKeyHash::operator()(const DrawKey& k) const {
 }
 
 void GlRenderer::flush(Pass pass, bool regroup) {
-    const auto same = [](const Draw& a, const Draw& b) { return a.key() == b.key(); };
+    const auto same = [](const Draw& a, const Draw& b) { return a.key == b.key; };
     if (regroup && draws_.size() > 1) {
         // Each draw gets the number of its group, in the order the groups first appear; a counting
         // sort by it gathers the groups and keeps the queue's order within each.
         groups_.clear();
         groupOf_.clear();
-        for (const Draw& d : draws_) groupOf_.push_back(groups_.try_emplace(d.key(), groups_.size()).first->second);
+        for (const Draw& d : draws_) groupOf_.push_back(groups_.try_emplace(d.key, groups_.size()).first->second);
         groupStart_.assign(groups_.size() + 1, 0);
         for (std::size_t group : groupOf_) ++groupStart_[group + 1];
         for (std::size_t g = 1; g < groupStart_.size(); ++g) groupStart_[g] += groupStart_[g - 1];
@@ -536,7 +541,7 @@ void GlRenderer::flush(Pass pass, bool regroup) {
     for (std::size_t begin = 0; begin < draws_.size();) {
         std::size_t end = begin + 1;
         while (end < draws_.size() && same(draws_[begin], draws_[end])) ++end;
-        const Draw& d = draws_[begin];
+        const DrawKey& d = draws_[begin].key;
         if (pass == Pass::Surface) {
             Program& program = surfaces_[shadowed_ ? 1 : 0][surfaceMode(d.material)];
             if (program.id != inUse) glUseProgram(inUse = program.id);
@@ -604,7 +609,7 @@ void GlRenderer::drawSprites(const engine::Camera& camera, const View& view, flo
     beginSeeThrough(view);
     // A unit plane turned up to face along z: the sprite's x-y plane.
     const glm::mat4 upright = glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
-    const Gpu& quad = primitive(engine::PrimitiveType::Plane, 0.0f, 4);
+    const Gpu& quad = primitive(engine::PrimitiveType::Plane, 0.0f, 0);
     for (const auto& [order, sprite] : sprites) {
         const glm::mat4 m = sprite->transform().localToWorldMatrix() * glm::scale(glm::mat4(1.0f), glm::vec3(sprite->size, 1.0f)) * upright;
         glUniform4fv(picture_.at("uColor"), 1, glm::value_ptr(sprite->color));

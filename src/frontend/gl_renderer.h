@@ -115,12 +115,8 @@ private:
         std::size_t operator()(const DrawKey& k) const;
     };
     struct Draw {
-        const Gpu* gpu = nullptr;
-        GLsizei count = 0;
-        std::uint32_t first = 0;
-        const engine::Material* material = nullptr;
+        DrawKey key;
         glm::mat4 model;
-        DrawKey key() const { return {gpu, first, count, material}; }
     };
     struct View {
         glm::mat4 viewProjection;

@@ -68,12 +68,7 @@ std::int32_t zombieSpawnZone::targetFor(float spawnChance, std::int32_t maxZombi
     const float wanted = spawnChance * 0.01f * static_cast<float>(maxZombies);
     if (!(wanted > 0.0f)) return 0;  // negative, zero or not a number
     if (wanted >= static_cast<float>(maxZombies)) return maxZombies;
-    // Halves go to the even neighbour (2.5 gives 2, 3.5 gives 4).
-    const float below = std::floor(wanted);
-    const float rest = wanted - below;
-    auto rounded = static_cast<std::int32_t>(below);
-    if (rest > 0.5f || (rest == 0.5f && rounded % 2 != 0)) rounded += 1;
-    return rounded;
+    return engine::roundToIntHalfEven(wanted);  // 2.5 gives 2, 3.5 gives 4
 }
 
 void zombieSpawnZone::beginWaves() {
