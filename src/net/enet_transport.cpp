@@ -498,6 +498,7 @@ public:
             switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     connected_ = true;
+                    enet_peer_timeout(peer_, 0, 0, 0);  // back to ENet's timeouts for a live link
                     events.onConnected();
                     break;
                 case ENET_EVENT_TYPE_RECEIVE: {
@@ -553,7 +554,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::string& error) {
+std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::string& error,
+                                              std::uint32_t connectTimeoutMs) {
     if (!initializeEnet(error)) return nullptr;
     ENetAddress target{};
     if (!parseAddress(address, kDefaultPort, target, error)) return nullptr;
@@ -569,6 +571,8 @@ std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::s
         error = "could not start connecting to " + address;
         return nullptr;
     }
+    // ENet alone retries a connect for about half a minute; a player at the menu should hear sooner.
+    enet_peer_timeout(peer, 0, connectTimeoutMs, connectTimeoutMs);
     enet_host_flush(host);
     return std::make_unique<EnetConnection>(host, peer);
 }

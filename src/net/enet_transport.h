@@ -57,8 +57,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// How long a client waits for a service to answer its connect before it reports "could not
+// connect"; once connected, ENet's own timeouts hold.
+constexpr std::uint32_t kConnectTimeoutMs = 10000;
+
 // Connects over ENet to "host:port" (default port 5055).
-std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::string& error);
+std::unique_ptr<ClientConnection> connectEnet(const std::string& address, std::string& error,
+                                              std::uint32_t connectTimeoutMs = kConnectTimeoutMs);
 Connector enetConnector();
 
 }  // namespace net

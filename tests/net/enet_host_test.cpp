@@ -1,7 +1,8 @@
 // The ENet host and the room server in this process, with clients over loopback: what waits for a
 // client that reads slowly reaches it whole and in order, counts against its limit, and a client
 // closed with much still waiting gets all of it before the goodbye; a client whose messages cost
-// much is served a share per round, so others' calls do not wait for all of its.
+// much is served a share per round, so others' calls do not wait for all of its. A client whose
+// service never answers hears so after its connect timeout.
 #include "net/enet_transport.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,32 @@ TEST_F(EnetHostTest, ACallIsNotKeptWaitingBehindAnotherClientsCostlyRequests) {
     for (int i = 0; i < 250; ++i) expected += "JL";
     EXPECT_TRUE(until([&] { return joinsAndLeaves(attacker.inbox).size() == expected.size(); }));
     EXPECT_EQ(joinsAndLeaves(attacker.inbox), expected);
+}
+
+// Nothing answers on the port any more: the client reports a failed connect after its own short
+// timeout, long before ENet's half a minute of retries.
+TEST(EnetConnectTest, ASilentAddressIsAFailedConnectAfterTheTimeout) {
+    std::uint16_t port = 0;
+    {
+        EnetServerHost gone;
+        EnetHostSettings settings;
+        settings.port = 0;
+        std::string error;
+        ASSERT_TRUE(gone.open(settings, error)) << error;
+        port = gone.port();
+    }
+    std::string error;
+    auto connection = connectEnet("127.0.0.1:" + std::to_string(port), error, 300);
+    ASSERT_TRUE(connection) << error;
+    RawClient client(std::move(connection));
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (!client.disconnected && Clock::now() < deadline) {
+        client.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(client.disconnected);
+    EXPECT_FALSE(client.connected);
+    EXPECT_EQ(client.cause, DisconnectCause::ConnectFailed);
 }
 
 }  // namespace

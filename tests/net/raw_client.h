@@ -55,11 +55,15 @@ public:
         EXPECT_TRUE(decodeServerMessage(bytes, m, error)) << error;
         inbox.push_back(std::move(m));
     }
-    void onDisconnected(DisconnectCause) override { disconnected = true; }
+    void onDisconnected(DisconnectCause why) override {
+        disconnected = true;
+        cause = why;
+    }
 
     std::vector<ServerMessage> inbox;
     bool connected = false;
     bool disconnected = false;
+    DisconnectCause cause = DisconnectCause::None;
     bool reading = true;
 
 private:
