@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "serial/byte_io.h"
+#include "serial/keyed_hash.h"
 
 namespace serial {
 
@@ -16,16 +16,6 @@ namespace {
 
 using detail::ByteSource;
 using detail::ReadError;
-
-// Drawn once per process: the hash of ids a stream chooses must not be known to whoever writes the
-// stream, or ids could be picked to pile up in one place of the table and make reading quadratic.
-std::uint64_t idHashSeed() {
-    static const std::uint64_t seed = [] {
-        std::random_device random;
-        return (std::uint64_t{random()} << 32) ^ random();
-    }();
-    return seed;
-}
 
 // Object, class and library ids by number. A standard writer hands out small positive ids (one per
 // object request, and each request writes a record of five bytes or more), so ids up to a bound
@@ -72,8 +62,8 @@ private:
         std::uint32_t value;
     };
 
-    // Every bit of the id and of the seed reaches the low bits used (the 64-bit finalizer of
-    // MurmurHash3).
+    // Every bit of the id and of the process's seed reaches the low bits used (the 64-bit finalizer
+    // of MurmurHash3); the seed keeps a stream's writer from choosing ids that pile up in one place.
     std::size_t slotOf(std::int32_t id) const {
         std::uint64_t x = static_cast<std::uint32_t>(id) ^ seed_;
         x ^= x >> 33;
@@ -91,7 +81,7 @@ private:
             if (c.id != 0) insert(c.id, c.value);
     }
 
-    std::uint64_t seed_ = idHashSeed();
+    std::uint64_t seed_ = detail::processHashKey().k0;
     std::vector<std::uint32_t> direct_;  // by id; `empty` where there is none
     std::vector<Cell> cells_;
     std::size_t count_ = 0;

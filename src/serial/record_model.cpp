@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "serial/keyed_hash.h"
+
 namespace serial {
 
 static_assert(std::is_trivially_copyable_v<Slot>, "Document::clear() nulls slots as bytes");
@@ -96,28 +98,13 @@ std::uint32_t Document::addType(const TypeInfo& type, bool shareEqual) {
     return static_cast<std::uint32_t>(types_.size() - 1);
 }
 
-namespace {
-
-// FNV-1a. Interned texts are mostly short (item ids), where this costs less than a call into the
-// library's hash.
-std::size_t textHash(std::string_view text) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211u;
-    }
-    return static_cast<std::size_t>(h);
-}
-
-}  // namespace
-
 void Document::growInternTable() {
     std::vector<std::uint32_t> old = std::move(internTable_);
     internTable_.assign(old.empty() ? 64 : old.size() * 2, 0);
     const std::size_t mask = internTable_.size() - 1;
     for (std::uint32_t entry : old) {
         if (entry == 0) continue;
-        std::size_t i = textHash(text(objects_[entry - 1])) & mask;
+        std::size_t i = detail::textHash(text(objects_[entry - 1])) & mask;
         while (internTable_[i] != 0) i = (i + 1) & mask;
         internTable_[i] = entry;
     }
@@ -126,7 +113,7 @@ void Document::growInternTable() {
 std::uint32_t Document::internString(std::string_view value) {
     if ((internCount_ + 1) * 2 > internTable_.size()) growInternTable();
     const std::size_t mask = internTable_.size() - 1;
-    std::size_t i = textHash(value) & mask;
+    std::size_t i = detail::textHash(value) & mask;
     while (internTable_[i] != 0) {
         const std::uint32_t index = internTable_[i] - 1;
         if (text(objects_[index]) == value) return index;

@@ -171,7 +171,9 @@ private:
     std::vector<Slot> slots_;
     std::size_t slotCount_ = 0;
     std::string text_;
-    std::vector<std::uint32_t> internTable_;  // open addressing: object index + 1, 0 = empty
+    // Open addressing under the process's keyed hash (texts may be players' names): object index + 1,
+    // 0 = empty.
+    std::vector<std::uint32_t> internTable_;
     std::size_t internCount_ = 0;
     std::uint32_t root_ = 0;
 };
