@@ -2,6 +2,9 @@
 // character seen from behind and 30 figures standing ahead of it. Reports the frame time's median
 // and 95th percentile, draw calls and triangles. Target: 30 frames per second or more (a 33 ms
 // 95th percentile) with llvmpipe on 8 threads.
+//
+// uiPaint: the UI painter alone on a 1280 x 720 screen of 240 rich-text labels, as a long room
+// list and the chat make them. Reports the painter's median time a frame, without the GPU's work.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -22,9 +25,13 @@
 #include "engine/render/renderers.h"
 #include "engine/scenes.h"
 #include "engine/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "frontend/frontend.h"
 #include "frontend/gl_renderer.h"
+#include "frontend/ui_painter.h"
 #include "multiplayer/game_launcher.h"
 #include "net/client.h"
 
@@ -114,6 +121,46 @@ BENCHMARK(islandView)
     ->Args({2, 640})
     ->ArgNames({"shadows", "width"})
     ->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void uiPaint(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    BenchDevice bench;
+    engine::Device& device = *bench.device;
+    std::string error;
+    const glm::ivec2 size(1280, 720);
+    auto window = frontend::Frontend::open(device, {.title = "bench", .width = size.x, .height = size.y, .offscreen = true}, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::World& world = device.world();
+    engine::GameObject& canvas = world.createObject("Canvas");
+    canvas.addComponent<engine::RectTransform>();
+    canvas.addComponent<engine::Canvas>();
+    for (int i = 0; i < 240; ++i) {
+        engine::GameObject& row = world.createObject("Label " + std::to_string(i), &canvas);
+        auto& rect = row.addComponent<engine::RectTransform>();
+        rect.anchoredPosition = {static_cast<float>(i % 4) * 310.0f - 465.0f, 345.0f - static_cast<float>(i / 4) * 11.5f};
+        rect.sizeDelta = {300.0f, 11.0f};
+        auto& text = row.addComponent<engine::Text>();
+        text.fontSize = 10.0f;
+        text.setText("Room <b>" + std::to_string(i) + "</b> on the north shore, " + std::to_string(i % 10) + "/10 <color=#FFD700>PvE</color>");
+    }
+    for (int i = 0; i < 5; ++i) device.step(1.0f / 60.0f);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window->ui().paint(world, size);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        glFinish();
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
+    std::printf("UI painter, 240 labels: median %.3f ms a frame\n", times[times.size() / 2] * 1000.0);
+}
+BENCHMARK(uiPaint)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

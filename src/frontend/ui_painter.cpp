@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -91,8 +92,8 @@ UiPainter::UiPainter() {
 
 UiPainter::~UiPainter() {
     ImGui::SetCurrentContext(context_);
-    for (const auto& [name, texture] : sprites_) {
-        const GLuint id = texture;
+    while (!sprites_.empty()) {
+        const GLuint id = sprites_.popLeastRecent().second;
         glDeleteTextures(1, &id);
     }
     ImGui_ImplOpenGL3_Shutdown();
@@ -134,11 +135,31 @@ void UiPainter::buildFonts() {
         for (ImFont*& f : fonts_) f = fallback;
     }
     atlas.Build();
+    widths_.clear();  // the glyphs just added measure differently from the fallback they replace
     glyphsWanted_ = false;
     framesSinceBuild_ = 0;
 }
 
-ImFont* UiPainter::font(bool bold, bool italic) const { return fonts_[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
+std::size_t UiPainter::WidthKeyHash::operator()(const WidthKeyView& k) const {
+    const std::size_t text = std::hash<std::string_view>{}(k.text);
+    return text ^ (std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(k.sizeBits) << 8) | static_cast<std::uint64_t>(k.face)) +
+                   0x9e3779b97f4a7c15ULL + (text << 6) + (text >> 2));
+}
+
+UiPainter::Widths UiPainter::textWidths(int face, float size, const char* begin, const char* end) {
+    const WidthKeyView key{std::string_view(begin, static_cast<std::size_t>(end - begin)), std::bit_cast<std::uint32_t>(size), face};
+    if (const Widths* kept = widths_.find(key)) return *kept;
+    ++measurements_;
+    const char* trimmed = end;
+    while (trimmed > begin && trimmed[-1] == ' ') --trimmed;
+    Widths widths;
+    widths.whole = fonts_[face]->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+    widths.trimmed = trimmed == end ? widths.whole : fonts_[face]->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, trimmed).x;
+    if (key.text.size() > kMaxMeasuredBytes) return widths;
+    widths_.insert(WidthKey{std::string(key.text), key.sizeBits, face}, widths);
+    while (widths_.size() > kMaxMeasuredTexts) widths_.popLeastRecent();
+    return widths;
+}
 
 void UiPainter::wantGlyphs(const std::string& utf8) {
     const char* at = utf8.data();
@@ -157,7 +178,7 @@ void UiPainter::wantGlyphs(const std::string& utf8) {
 }
 
 unsigned int UiPainter::spriteTexture(const std::string& name) {
-    if (auto found = sprites_.find(name); found != sprites_.end()) return found->second;
+    if (const unsigned int* kept = sprites_.find(name)) return *kept;
     const SpritePixels pixels = generateSprite(name, kSpritePixels);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -171,8 +192,7 @@ unsigned int UiPainter::spriteTexture(const std::string& name) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    sprites_.emplace(name, texture);
-    spriteOrder_.push_back(name);
+    sprites_.insert(name, texture);
     return texture;
 }
 
@@ -184,12 +204,10 @@ void UiPainter::paint(engine::World& world, glm::ivec2 drawable) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    // Sprites not drawn lately go first once there are too many; none is in use between frames.
+    // The sprites drawn least recently go once there are too many; none is in use between frames.
     while (sprites_.size() > kMaxSprites) {
-        const GLuint id = sprites_[spriteOrder_.front()];
+        const GLuint id = sprites_.popLeastRecent().second;
         glDeleteTextures(1, &id);
-        sprites_.erase(spriteOrder_.front());
-        spriteOrder_.erase(spriteOrder_.begin());
     }
 
     ImGuiIO& io = ImGui::GetIO();
@@ -328,7 +346,7 @@ void UiPainter::paintWorldText(engine::Text& text, glm::ivec2 drawable) {
     float width = 0.0f;
     for (const engine::TextSpan& span : text.spans()) {
         const float size = span.style.size.value_or(text.fontSize);
-        width += font(span.style.bold, span.style.italic)->CalcTextSizeA(size, FLT_MAX, 0.0f, span.text.c_str()).x;
+        width += textWidths(faceOf(span.style.bold, span.style.italic), size, span.text.data(), span.text.data() + span.text.size()).whole;
     }
     Frame frame;
     frame.toScreen = engine::RectTransform::Affine{{pixelsPerUnit, 0.0f}, {0.0f, pixelsPerUnit}, screen};
@@ -347,6 +365,7 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
         ImU32 color;
         bool underline;
         float x;
+        float width;  // the word with its spaces
         int line;
     };
     const std::vector<engine::TextSpan> spans = text.spans();
@@ -356,7 +375,7 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
     float x = 0.0f;
     for (const engine::TextSpan& span : spans) {
         wantGlyphs(span.text);
-        ImFont* f = font(span.style.bold, span.style.italic);
+        const int face = faceOf(span.style.bold, span.style.italic);
         const float size = std::clamp(span.style.size.value_or(text.fontSize), 1.0f, 1000.0f);
         engine::Color color = text.color;
         if (span.style.color) color = engine::Color(span.style.color->r, span.style.color->g, span.style.color->b, span.style.color->a * text.color.a);
@@ -374,14 +393,15 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
             while (wordEnd < end && *wordEnd != ' ' && *wordEnd != '\n') ++wordEnd;
             const char* spacesEnd = wordEnd;
             while (spacesEnd < end && *spacesEnd == ' ') ++spacesEnd;
-            const float wordWidth = f->CalcTextSizeA(size, FLT_MAX, 0.0f, at, wordEnd).x;
-            if (x > 0.0f && x + wordWidth > limit) {
+            const Widths widths = textWidths(face, size, at, spacesEnd);
+            if (x > 0.0f && x + widths.trimmed > limit) {
                 lineHeights.push_back(0.0f);
                 x = 0.0f;
             }
-            pieces.push_back(Piece{at, spacesEnd, f, size, toImGui(color), span.style.underline, x, static_cast<int>(lineHeights.size()) - 1});
+            pieces.push_back(Piece{at, spacesEnd, fonts_[face], size, toImGui(color), span.style.underline, x, widths.whole,
+                                   static_cast<int>(lineHeights.size()) - 1});
             lineHeights.back() = std::max(lineHeights.back(), size);
-            x += f->CalcTextSizeA(size, FLT_MAX, 0.0f, at, spacesEnd).x;
+            x += widths.whole;
             at = spacesEnd;
         }
     }
@@ -390,7 +410,7 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
     const Box box = boxOf(frame.rect);
     std::vector<float> lineWidths(lineHeights.size(), 0.0f);
     for (const Piece& p : pieces)
-        lineWidths[static_cast<std::size_t>(p.line)] = p.x + p.font->CalcTextSizeA(p.size, FLT_MAX, 0.0f, p.begin, p.end).x;
+        lineWidths[static_cast<std::size_t>(p.line)] = p.x + p.width;
     std::vector<float> lineTops(lineHeights.size(), 0.0f);
     float blockHeight = 0.0f;
     for (std::size_t i = 0; i < lineHeights.size(); ++i) {
@@ -408,9 +428,8 @@ void UiPainter::drawText(const engine::Text& text, const Frame& frame, float wra
         const auto line = static_cast<std::size_t>(p.line);
         const ImVec2 pos(lineLeft(line) + p.x, top + lineTops[line] + (lineHeights[line] - p.size) * 0.8f);
         p.font->RenderText(list_, p.size, pos, p.color, kNoClip, p.begin, p.end);
-        const float width = p.font->CalcTextSizeA(p.size, FLT_MAX, 0.0f, p.begin, p.end).x;
-        if (p.underline) list_->AddLine(ImVec2(pos.x, pos.y + p.size * 0.95f), ImVec2(pos.x + width, pos.y + p.size * 0.95f), p.color, std::max(1.0f, p.size / 16.0f));
-        endX = pos.x + width;
+        if (p.underline) list_->AddLine(ImVec2(pos.x, pos.y + p.size * 0.95f), ImVec2(pos.x + p.width, pos.y + p.size * 0.95f), p.color, std::max(1.0f, p.size / 16.0f));
+        endX = pos.x + p.width;
         endY = pos.y;
     }
 

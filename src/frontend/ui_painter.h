@@ -5,13 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "engine/lru_cache.h"
 #include "engine/ui/rect_transform.h"
 
 struct ImDrawList;
@@ -36,10 +37,17 @@ namespace frontend {
 // without them ImGui's built-in font is used and one line logged. Glyphs beyond the scripts baked at
 // start (Latin, Greek, Cyrillic, common symbols) are added when a text first shows them, so players'
 // names and chat in other scripts render; at most kMaxExtraGlyphs are ever added.
+//
+// The widths of the texts' pieces (a word with the spaces after it, in one face and size) are
+// measured once and kept for the frames after, at most kMaxMeasuredTexts of them, the least recently
+// drawn given up first; a piece longer than kMaxMeasuredBytes is measured each time. Sprite textures
+// are kept the same way, at most kMaxSprites between frames.
 class UiPainter {
 public:
     static constexpr std::size_t kMaxExtraGlyphs = 4096;
     static constexpr std::size_t kMaxSprites = 256;
+    static constexpr std::size_t kMaxMeasuredTexts = 4096;
+    static constexpr std::size_t kMaxMeasuredBytes = 256;
     static constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
 
     // Needs the GL 3.3 context it will draw with current.
@@ -54,10 +62,42 @@ public:
 
     bool hasDejaVu() const { return dejaVu_; }
     std::size_t spriteCount() const { return sprites_.size(); }
+    bool holdsSprite(const std::string& name) const { return sprites_.contains(name); }
     std::size_t extraGlyphCount() const { return extraGlyphs_.size(); }
+    std::size_t measuredTextCount() const { return widths_.size(); }
+    // Texts measured since the painter was made (widths kept are not measured again).
+    std::size_t measurements() const { return measurements_; }
 
 private:
     enum Face { Regular, Bold, Italic, BoldItalic, FaceCount };
+    // A piece of text in one face and size; the size is kept by its bits, so every size, even one
+    // that is not a number, finds its own entry.
+    struct WidthKey {
+        std::string text;
+        std::uint32_t sizeBits = 0;
+        int face = 0;
+    };
+    struct WidthKeyView {
+        std::string_view text;
+        std::uint32_t sizeBits = 0;
+        int face = 0;
+    };
+    struct WidthKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const WidthKeyView& k) const;
+        std::size_t operator()(const WidthKey& k) const { return (*this)(WidthKeyView{k.text, k.sizeBits, k.face}); }
+    };
+    struct WidthKeyEqual {
+        using is_transparent = void;
+        static WidthKeyView view(const WidthKey& k) { return {k.text, k.sizeBits, k.face}; }
+        static const WidthKeyView& view(const WidthKeyView& k) { return k; }
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            const WidthKeyView& x = view(a);
+            const WidthKeyView& y = view(b);
+            return x.sizeBits == y.sizeBits && x.face == y.face && x.text == y.text;
+        }
+    };
     // How an element is placed and looks this frame.
     struct Frame {
         engine::RectTransform::Affine toScreen;  // the element's own space (y up) to screen pixels
@@ -68,7 +108,14 @@ private:
     };
 
     void buildFonts();
-    ImFont* font(bool bold, bool italic) const;
+    static int faceOf(bool bold, bool italic) { return (bold ? Bold : Regular) + (italic ? Italic : Regular); }
+    // The widths of [begin, end) in the face at `size` font pixels, as ImGui measures them: of the
+    // whole, and of the whole without its trailing spaces (a word laid out without them).
+    struct Widths {
+        float whole = 0.0f;
+        float trimmed = 0.0f;
+    };
+    Widths textWidths(int face, float size, const char* begin, const char* end);
     // Notes glyphs a text needs that the atlas lacks; the atlas is rebuilt at the next frame.
     void wantGlyphs(const std::string& utf8);
     unsigned int spriteTexture(const std::string& name);
@@ -91,8 +138,9 @@ private:
     std::set<unsigned int> extraGlyphs_;
     bool glyphsWanted_ = false;
     int framesSinceBuild_ = 0;
-    std::map<std::string, unsigned int> sprites_;  // GL textures by sprite name
-    std::vector<std::string> spriteOrder_;         // oldest first
+    engine::LruCache<std::string, unsigned int> sprites_;  // GL textures by sprite name
+    engine::LruCache<WidthKey, Widths, WidthKeyHash, WidthKeyEqual> widths_;
+    std::size_t measurements_ = 0;
 };
 
 }  // namespace frontend

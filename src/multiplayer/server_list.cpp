@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefabs.h"
+#include "engine/transform.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
@@ -62,22 +63,32 @@ void serverPanelObj::awake() {
 }
 
 bool serverPanelObj::updateServer(const net::RoomInfo& room) {
-    serverName = room.name;
-    if (nameText) nameText->setText(engine::escapeRichText(room.name));
-    if (playersText) playersText->setText(std::to_string(room.playerCount) + "/" + std::to_string(room.maxPlayers));
+    if (!filled_ || serverName != room.name) {
+        serverName = room.name;
+        if (nameText) nameText->setText(engine::escapeRichText(room.name));
+    }
+    std::string players = std::to_string(room.playerCount) + "/" + std::to_string(room.maxPlayers);
+    if (playersText && playersText->text() != players) playersText->setText(std::move(players));
 
-    roomTags.clear();
     ServerTagsManager* tags = ServerTagsManager::instance->get();
-    auto code = room.customProperties.find("t");
-    if (code != room.customProperties.end() && tags) {
-        const std::int32_t* value = code->second.getIf<std::int32_t>();
+    std::int32_t code = 0;
+    auto property = room.customProperties.find("t");
+    if (property != room.customProperties.end() && tags) {
+        const std::int32_t* value = property->second.getIf<std::int32_t>();
         // Another host's property: anything but a positive code shows no chips.
-        if (value && *value > 0) {
-            for (char digit : std::to_string(*value))
+        if (value && *value > 0) code = *value;
+    }
+    if (!filled_ || code != tagCode_) {
+        if (filled_ && tagsParent) GameUtils::DestroyChildren(tagsParent->gameObject().transform());
+        tagCode_ = code;
+        roomTags.clear();
+        if (code > 0) {
+            for (char digit : std::to_string(code))
                 if (const Tag* tag = tags->GetTagById(digit - '0')) roomTags.push_back(*tag);
             ShowTags(roomTags);
         }
     }
+    filled_ = true;
     if (room.playerCount == 0) {
         gameObject().world().destroy(gameObject());
         return false;
@@ -111,6 +122,7 @@ void ServerList::awake() {
 
 void ServerList::ClearServerList() {
     if (serversParent) GameUtils::DestroyChildren(serversParent->gameObject().transform());
+    rows_.clear();
     rowCount_ = 0;
 }
 
@@ -126,8 +138,10 @@ void ServerList::UpdateCachedRoomList(const std::vector<net::RoomInfo>& update) 
 
 void ServerList::RefreshServerList() {
     if (!serversParent || pref_serverPanel.empty()) return;
-    ClearServerList();
     const std::string& version = engine::Application::version();
+    std::map<std::string, Row> shown;
+    std::vector<engine::Transform*> order;  // the rows shown, in the list's order
+    rowCount_ = 0;
     for (const auto& [name, room] : cachedRoomList) {
         if (rowCount_ >= kMaxRows) {
             engine::logInfo("Only the first " + std::to_string(kMaxRows) + " rooms are listed");
@@ -136,13 +150,32 @@ void ServerList::RefreshServerList() {
         auto v = room.customProperties.find("v");
         const std::string* theirs = v == room.customProperties.end() ? nullptr : v->second.getIf<std::string>();
         if (!theirs || *theirs != version) continue;
-        engine::GameObject* row = instantiateUnder(pref_serverPanel, *serversParent);
-        if (!row) return;
-        // Rows are addressed by their room's name ("press JoinServerButton in \"Server Ann's island\"").
-        row->setName("Server " + name);
-        auto* panel = row->getComponent<serverPanelObj>();
-        if (panel && panel->updateServer(room)) ++rowCount_;
+        Row row;
+        if (auto kept = rows_.find(name); kept != rows_.end() && kept->second.object) {
+            row = std::move(kept->second);
+            rows_.erase(kept);
+        } else {
+            if (room.playerCount == 0) continue;  // its row would remove itself at once
+            engine::GameObject* made = instantiateUnder(pref_serverPanel, *serversParent);
+            if (!made) break;
+            // Rows are addressed by their room's name ("press JoinServerButton in \"Server Ann's island\"").
+            made->setName("Server " + name);
+            row = Row{made, made->getComponent<serverPanelObj>()};
+        }
+        if (row.panel) {
+            if (!row.panel->updateServer(room)) continue;  // the row removed itself
+            ++rowCount_;
+        }
+        order.push_back(&row.object->transform());
+        shown.emplace(name, std::move(row));
     }
+    // Rows left over are of rooms no longer listed (or past the limit).
+    for (auto& [name, row] : rows_)
+        if (engine::GameObject* object = row.object.get()) object->world().destroy(*object);
+    rows_ = std::move(shown);
+    // New rows were made at the end: each row moves to its place, ahead of any row being destroyed.
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i]->siblingIndex() != static_cast<int>(i)) order[i]->setSiblingIndex(static_cast<int>(i));
     // As high as the rows kept need; a row that removed itself takes no room.
     serversParent->sizeDelta.y = static_cast<float>(rowCount_) * static_cast<float>(serverPanelHeight + 20);
 }

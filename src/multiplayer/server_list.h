@@ -63,14 +63,22 @@ public:
     std::vector<Tag> roomTags;
 
     // Fills the row; a room with no players destroys its row (false), a full one hides the button.
+    // Called again on a filled row, it changes only what differs: the chips are made again only
+    // when the room's tag code changed.
     bool updateServer(const net::RoomInfo& room);
     void ShowTags(const std::vector<Tag>& tags);
     void joinServer();
 
 protected:
     void awake() override;
+
+private:
+    bool filled_ = false;
+    std::int32_t tagCode_ = 0;  // the code the chips show; 0 when they show none
 };
 
+// The rows follow the cached rooms in name order. Each refresh keeps the rows of rooms still listed
+// and updates what they show; only the rows of new rooms are made and those of rooms gone destroyed.
 class ServerList : public engine::Component {
 public:
     // Rows made at most, however many rooms the lobby lists.
@@ -92,5 +100,10 @@ protected:
     void awake() override;
 
 private:
+    struct Row {
+        engine::Ref<engine::GameObject> object;
+        engine::Ref<serverPanelObj> panel;
+    };
+    std::map<std::string, Row> rows_;  // the rows shown, by room name
     std::size_t rowCount_ = 0;
 };

@@ -244,6 +244,52 @@ TEST_F(UiPainterTest, SpritesAreGeneratedAndAnimationsPlay) {
     EXPECT_TRUE(near(at(470, 180), {0, 0, 0})) << "gone once the show is over";
 }
 
+TEST_F(UiPainterTest, TextWidthsAreMeasuredOnceAndBothCachesStayBounded) {
+    auto& label = element(*canvas, "Label", {0.0f, 100.0f}, {600.0f, 100.0f}).addComponent<engine::Text>();
+    label.setText("one two three <b>four</b>");
+    frame();
+    const std::size_t first = window->ui().measurements();
+    EXPECT_GT(first, 0u);
+    frame();
+    EXPECT_EQ(window->ui().measurements(), first) << "the next frame measures nothing again";
+
+    // A piece too long to keep is measured every frame; thousands of words keep the bound.
+    label.setText(std::string(UiPainter::kMaxMeasuredBytes + 1, 'w'));
+    frame();
+    const std::size_t kept = window->ui().measuredTextCount();
+    const std::size_t measured = window->ui().measurements();
+    frame();
+    EXPECT_EQ(window->ui().measurements(), measured + 1);
+    EXPECT_EQ(window->ui().measuredTextCount(), kept);
+    std::string words;
+    for (std::size_t i = 0; i < UiPainter::kMaxMeasuredTexts + 100; ++i) words += std::to_string(i) + "\n";
+    label.setText(words);
+    frame();
+    EXPECT_EQ(window->ui().measuredTextCount(), UiPainter::kMaxMeasuredTexts);
+
+    // Sprites: one drawn alone first, then last after 256 others; the one then given up is the
+    // first of those, which was drawn longer ago.
+    label.gameObject().setActive(false);
+    std::vector<engine::GameObject*> others;
+    for (std::size_t i = 0; i < UiPainter::kMaxSprites; ++i) {
+        auto& icon = image(*canvas, "Icon " + std::to_string(i), {0.0f, 0.0f}, {4.0f, 4.0f}, engine::colors::white);
+        icon.sprite = "icon_" + std::to_string(i);
+        icon.gameObject().setActive(false);
+        others.push_back(&icon.gameObject());
+    }
+    image(*canvas, "Kept", {0.0f, 0.0f}, {4.0f, 4.0f}, engine::colors::white).sprite = "icon_kept";
+    frame();
+    for (engine::GameObject* o : others) o->setActive(true);
+    frame();
+    EXPECT_EQ(window->ui().spriteCount(), UiPainter::kMaxSprites + 1) << "none is given up while drawn";
+    for (engine::GameObject* o : others) o->setActive(false);
+    frame();
+    EXPECT_EQ(window->ui().spriteCount(), UiPainter::kMaxSprites);
+    EXPECT_TRUE(window->ui().holdsSprite("icon_kept"));
+    EXPECT_FALSE(window->ui().holdsSprite("icon_0"));
+    EXPECT_TRUE(window->ui().holdsSprite("icon_1"));
+}
+
 TEST_F(UiPainterTest, TextAlignsAndSlidersFillToTheirValue) {
     // A centred label in a 400×100 box at the screen's centre; a right-bottom one in the same box.
     auto& centred = element(*canvas, "Centred", {0.0f, 80.0f}, {400.0f, 100.0f}).addComponent<engine::Text>();

@@ -121,6 +121,66 @@ TEST_F(RoomBrowserTest, AnEmptyRoomsRowRemovesItselfAndTakesNoHeight) {
     EXPECT_EQ(c.object("Server one"), nullptr);
 }
 
+TEST_F(RoomBrowserTest, UpdatesKeepTheRowsOfListedRoomsAndChangeOnlyWhatDiffers) {
+    GameDevice& c = add("bob");
+    Menu& menu = menuOf(c);
+    ASSERT_TRUE(menu.goOnline("Bob"));
+    ASSERT_TRUE(menu.press("Join"));
+    ServerList* list = c.run([&] { return c.object("ServerList") ? c.device().world().findObjectOfType<ServerList>() : nullptr; });
+    ASSERT_NE(list, nullptr);
+    auto room = [](const char* name, std::uint8_t players, std::int32_t tags = 0) {
+        return net::RoomInfo{.name = name, .playerCount = players, .maxPlayers = 5,
+                             .customProperties = tags ? props(ours(), engine::Value(tags)) : props(ours())};
+    };
+    auto gone = [](const char* name) { return net::RoomInfo{.name = name, .playerCount = 0, .maxPlayers = 0, .customProperties = {}, .removedFromList = true}; };
+    auto update = [&](std::vector<net::RoomInfo> rooms) {
+        c.run([&] { list->UpdateCachedRoomList(rooms); });
+        pump(1);
+    };
+    // The rows under the list, in order, and handles that read empty once their object is gone.
+    auto rowNames = [&] {
+        std::vector<std::string> names;
+        c.run([&] {
+            for (engine::Transform* row : c.object("ServerList")->transform().children()) names.push_back(row->gameObject().name());
+        });
+        return names;
+    };
+    auto handle = [&](const std::string& path) {
+        return c.run([&] { return engine::Ref<engine::GameObject>(&c.object("ServerList")->transform().find(path)->gameObject()); });
+    };
+    auto players = [&](const char* name) { return menu.text(Control("PlayersText", std::string("Server ") + name)); };
+
+    update({room("bay", 1, 1), room("dune", 2)});
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"Server bay", "Server dune"}));
+    const engine::Ref<engine::GameObject> bay = handle("Server bay"), dune = handle("Server dune");
+
+    // A new room takes its place in name order; a changed count changes that text alone.
+    const engine::Ref<engine::GameObject> chip(c.run([&] { return &bay->transform().find("RoomTags")->child(0).gameObject(); }));
+    update({room("bay", 2, 1), room("cove", 1), room("dune", 2)});
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Server bay", "Server cove", "Server dune"}));
+    EXPECT_EQ(handle("Server bay"), bay);
+    EXPECT_EQ(handle("Server dune"), dune);
+    EXPECT_EQ(players("bay"), "2/5");
+    EXPECT_EQ(players("cove"), "1/5");
+    EXPECT_TRUE(chip) << "the chips of unchanged tags are kept";
+    EXPECT_EQ(chips(c, "bay"), (std::vector<std::string>{"PvP"}));
+
+    // Other tags make the chips again, in the same row; a room gone takes its row with it.
+    update({room("bay", 2, 2), gone("cove")});
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Server bay", "Server dune"}));
+    EXPECT_EQ(handle("Server bay"), bay);
+    EXPECT_FALSE(chip);
+    EXPECT_EQ(chips(c, "bay"), (std::vector<std::string>{"PvE"}));
+
+    // A room listed ahead of the rest goes first; one that empties removes its row.
+    update({room("arch", 3), room("dune", 0)});
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Server arch", "Server bay"}));
+    EXPECT_FALSE(dune);
+    EXPECT_EQ(list->rowCount(), 2u);
+    EXPECT_EQ(c.object("ServerList")->getComponent<engine::RectTransform>()->sizeDelta.y, 2 * 120.0f);
+    expectNoErrors();
+}
+
 TEST_F(RoomBrowserTest, ARowJoinsItsRoomAndTheHostsTagsAndLimitReachTheRoom) {
     GameDevice& h = add("ann");
     Menu& host = menuOf(h);
