@@ -22,6 +22,10 @@ void Component::setEnabled(bool enabled) {
     if (gameObject_) gameObject_->world().sync(*this);
 }
 
+void Component::update() { gameObject_->world().leaveUpdates(*this); }
+
+void Component::lateUpdate() { gameObject_->world().leaveLateUpdates(*this); }
+
 void Component::startRoutine(Routine routine) {
     World& world = gameObject_->world();
     if (world.holdsTemplates() || gone_) {

@@ -57,8 +57,10 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The base update and lateUpdate take the component out of that phase's list: a type that does
+    // not override one costs that phase nothing after its first frame.
+    virtual void update();
+    virtual void lateUpdate();
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -72,7 +74,8 @@ private:
 
     GameObject* gameObject_ = nullptr;
     Cloner cloner_ = nullptr;           // null for a type that cannot be copied
-    std::size_t updateIndex_ = kNoIndex;  // place in the World's update list
+    std::size_t updateIndex_ = kNoIndex;      // place in the World's update list
+    std::size_t lateUpdateIndex_ = kNoIndex;  // place in the World's late-update list
     std::size_t startIndex_ = kNoIndex;   // place in the World's list of components awaiting start
     int routineCount_ = 0;
     bool enabled_ = true;

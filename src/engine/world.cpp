@@ -115,10 +115,9 @@ void World::attach(GameObject& object, std::unique_ptr<Component> component) {
     object.components_.push_back(std::move(component));
     makeUpChanged();
     if (templates_) return;
-    c.updateIndex_ = updateList_.size();
-    updateList_.push_back(&c);
-    c.startIndex_ = startList_.size();
-    startList_.push_back(&c);
+    updateList_.add(c);
+    lateUpdateList_.add(c);
+    startList_.add(c);
     if (object.destroying_) c.destroying_ = true;
     if (!object.activeInHierarchy_ || object.tearingDown_) return;
     if (batchDepth_ > 0) return queueActivation(object);
@@ -387,16 +386,9 @@ void World::teardownComponent(Component& component) {
 
 void World::release(Component& component) {
     if (component.routineCount_ > 0) device_.scheduler().stopAll(component);
-    if (component.updateIndex_ != Component::kNoIndex) {
-        updateList_[component.updateIndex_] = nullptr;
-        component.updateIndex_ = Component::kNoIndex;
-        ++updateHoles_;
-    }
-    if (component.startIndex_ != Component::kNoIndex) {
-        startList_[component.startIndex_] = nullptr;
-        component.startIndex_ = Component::kNoIndex;
-        ++startHoles_;
-    }
+    updateList_.remove(component);
+    lateUpdateList_.remove(component);
+    startList_.remove(component);
 }
 
 void World::unloadScene() {
@@ -409,13 +401,11 @@ void World::unloadScene() {
 
 void World::runStarts() {
     ++iterating_;
-    const std::size_t count = startList_.size();
+    const std::size_t count = startList_.items.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = startList_[i];
+        Component* c = startList_.items[i];
         if (!c || !c->on_ || c->destroying_) continue;
-        startList_[i] = nullptr;
-        ++startHoles_;
-        c->startIndex_ = Component::kNoIndex;
+        startList_.remove(*c);
         c->started_ = true;
         Ref<Component> alive(c);
         invoke(device_, *c, &Component::start);
@@ -424,14 +414,15 @@ void World::runStarts() {
     --iterating_;
 }
 
-// The two hot loops: a flat pass over the update list, one flag test and one virtual call per
+// The two hot loops: a flat pass over the phase's list, one flag test and one virtual call per
 // component, nothing allocated. Components added during the pass sit beyond `count` and have not
-// started, so they wait for the next frame.
+// started, so they wait for the next frame. A component whose type has nothing to do in the phase
+// leaves the list from its base callback.
 void World::runUpdates() {
     ++iterating_;
-    const std::size_t count = updateList_.size();
+    const std::size_t count = updateList_.items.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = updateList_[i];
+        Component* c = updateList_.items[i];
         if (c && c->runnable_) guarded(device_, [c] { c->update(); });
     }
     --iterating_;
@@ -439,13 +430,17 @@ void World::runUpdates() {
 
 void World::runLateUpdates() {
     ++iterating_;
-    const std::size_t count = updateList_.size();
+    const std::size_t count = lateUpdateList_.items.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = updateList_[i];
+        Component* c = lateUpdateList_.items[i];
         if (c && c->runnable_) guarded(device_, [c] { c->lateUpdate(); });
     }
     --iterating_;
 }
+
+void World::leaveUpdates(Component& component) { updateList_.remove(component); }
+
+void World::leaveLateUpdates(Component& component) { lateUpdateList_.remove(component); }
 
 void World::processDestroyQueue() {
     while (!destroyQueue_.empty()) {
@@ -463,8 +458,10 @@ void World::processDestroyQueue() {
 void World::compactLists() {
     if (iterating_ > 0) return;
     compact(objects_, objectHoles_, [](std::unique_ptr<GameObject>& o, std::size_t i) { o->index_ = i; });
-    compact(updateList_, updateHoles_, [](Component* c, std::size_t i) { c->updateIndex_ = i; });
-    compact(startList_, startHoles_, [](Component* c, std::size_t i) { c->startIndex_ = i; });
+    for (ComponentList* list : {&updateList_, &lateUpdateList_, &startList_}) {
+        const auto index = list->index;
+        compact(list->items, list->holes, [index](Component* c, std::size_t i) { c->*index = i; });
+    }
 }
 
 void World::destroyAll() {

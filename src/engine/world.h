@@ -151,6 +151,9 @@ private:
     void teardown(GameObject& object, bool freeNow);
     void teardownComponent(Component& component);
     void release(Component& component);
+    // Called by Component's base update and lateUpdate.
+    void leaveUpdates(Component& component);
+    void leaveLateUpdates(Component& component);
     void compactLists();
     void logError(std::string_view message) const;
     // The make-up changed: every kept answer of findObjectsOfType is stale.
@@ -163,10 +166,30 @@ private:
     bool templates_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; freed ones leave null holes
     std::size_t objectHoles_ = 0;
-    std::vector<Component*> updateList_;  // every component but transforms, creation order; holes null
-    std::size_t updateHoles_ = 0;
-    std::vector<Component*> startList_;   // components that have not started yet; holes null
-    std::size_t startHoles_ = 0;
+    // Components in creation order, each knowing its place (`index`); one that leaves leaves a
+    // null hole, and the holes are closed between frames.
+    struct ComponentList {
+        explicit ComponentList(std::size_t Component::*place) : index(place) {}
+
+        std::size_t Component::*index;
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+
+        void add(Component& c) {
+            c.*index = items.size();
+            items.push_back(&c);
+        }
+        void remove(Component& c) {
+            if (c.*index == Component::kNoIndex) return;
+            items[c.*index] = nullptr;
+            c.*index = Component::kNoIndex;
+            ++holes;
+        }
+    };
+    // Every component but transforms, until its type turns out to have nothing to do in the phase.
+    ComponentList updateList_{&Component::updateIndex_};
+    ComponentList lateUpdateList_{&Component::lateUpdateIndex_};
+    ComponentList startList_{&Component::startIndex_};  // components that have not started yet
     std::vector<DestroyRequest> destroyQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // unloaded, awaiting the destroy phase
     std::vector<Ref<GameObject>> awaitingActivation_;

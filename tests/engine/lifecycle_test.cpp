@@ -173,6 +173,67 @@ TEST_F(Lifecycle, UpdatesFollowComponentCreationOrderAcrossObjects) {
                                      "b2.lateUpdate", "late1.lateUpdate"}));
 }
 
+// Types with nothing to do in a phase drop out of it; the rest keep their order and each is still
+// found at its own place when it goes, however many left before it.
+class UpdateOnly : public Component {
+public:
+    explicit UpdateOnly(testing_world::Journal& journal) : journal_(&journal) {}
+protected:
+    void update() override { journal_->add("u.update"); }
+private:
+    testing_world::Journal* journal_;
+};
+
+class LateOnly : public Component {
+public:
+    explicit LateOnly(testing_world::Journal& journal) : journal_(&journal) {}
+protected:
+    void lateUpdate() override { journal_->add("l.lateUpdate"); }
+private:
+    testing_world::Journal* journal_;
+};
+
+class Idle : public Component {};
+
+TEST_F(Lifecycle, PhasesSkipTypesWithNothingToDoAndKeepTheOrder) {
+    GameObject& a = world().createObject("a");
+    a.addComponent<Idle>();
+    probe(a, "p1");
+    a.addComponent<UpdateOnly>(journal);
+    GameObject& b = world().createObject("b");
+    b.addComponent<LateOnly>(journal);
+    b.addComponent<Idle>();
+    Probe& p2 = probe(b, "p2");
+    probe(b, "p3");
+    const Lines everyFrame{"p1.update", "u.update", "p2.update", "p3.update",
+                           "p1.lateUpdate", "l.lateUpdate", "p2.lateUpdate", "p3.lateUpdate"};
+    frame();
+    journal.take();
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        EXPECT_EQ(journal.take(), everyFrame);
+    }
+    world().destroy(p2);
+    frame();
+    journal.take();
+    frame();
+    EXPECT_EQ(journal.take(), (Lines{"p1.update", "u.update", "p3.update", "p1.lateUpdate", "l.lateUpdate", "p3.lateUpdate"}));
+    // One made later, of a type that already left, joins and leaves like the first.
+    GameObject& c = world().createObject("c");
+    c.addComponent<Idle>();
+    probe(c, "p4");
+    frame();
+    journal.take();
+    frame();
+    EXPECT_EQ(journal.take(), (Lines{"p1.update", "u.update", "p3.update", "p4.update", "p1.lateUpdate", "l.lateUpdate",
+                                     "p3.lateUpdate", "p4.lateUpdate"}));
+    world().destroyImmediate(a);
+    journal.take();
+    frame();
+    EXPECT_EQ(journal.take(), (Lines{"p3.update", "p4.update", "l.lateUpdate", "p3.lateUpdate", "p4.lateUpdate"}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Lifecycle, InactiveObjectsWaitForActivation) {
     GameObject& parent = world().createObject("parent");
     parent.setActive(false);
