@@ -5,6 +5,10 @@
 //
 // uiPaint: the UI painter alone on a 1280 x 720 screen of 240 rich-text labels, as a long room
 // list and the chat make them. Reports the painter's median time a frame, without the GPU's work.
+//
+// roomListUpdate: the main menu's room list following the lobby, headless: 200 rooms listed, and
+// each update from the lobby changes one room's player count. Reports the median time of an update
+// and of the frame after it (where rows destroyed are freed).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -20,6 +24,7 @@
 #include "content/scenes.h"
 #include "engine/game_object.h"
 #include "engine/physics/colliders.h"
+#include "engine/application.h"
 #include "engine/prefabs.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderers.h"
@@ -33,6 +38,7 @@
 #include "frontend/gl_renderer.h"
 #include "frontend/ui_painter.h"
 #include "multiplayer/game_launcher.h"
+#include "multiplayer/server_list.h"
 #include "net/client.h"
 
 namespace {
@@ -161,6 +167,52 @@ void uiPaint(benchmark::State& state) {
     std::printf("UI painter, 240 labels: median %.3f ms a frame\n", times[times.size() / 2] * 1000.0);
 }
 BENCHMARK(uiPaint)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void roomListUpdate(benchmark::State& state) {
+    BenchDevice bench;
+    engine::Device& device = *bench.device;
+    content::registerScenes(device);
+    if (!device.scenes().loadScene("MainMenu")) {
+        state.SkipWithError("MainMenu could not be loaded");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) device.step(1.0f / 60.0f);
+    ServerList* list = device.world().findObjectOfType<ServerList>();
+    if (!list) {
+        state.SkipWithError("the menu has no room list");
+        return;
+    }
+    std::vector<net::RoomInfo> rooms;
+    for (int i = 0; i < 200; ++i) {
+        net::RoomInfo room{.name = "Room " + std::to_string(1000 + i), .playerCount = 1, .maxPlayers = 10, .customProperties = {}, .removedFromList = false};
+        room.customProperties["v"] = engine::Value(engine::Application::version());
+        room.customProperties["t"] = engine::Value(std::int32_t{12});
+        rooms.push_back(std::move(room));
+    }
+    list->UpdateCachedRoomList(rooms);
+    device.step(1.0f / 60.0f);
+    std::vector<double> updates, frames;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        net::RoomInfo& changed = rooms[next++ % rooms.size()];
+        changed.playerCount = static_cast<std::uint8_t>(1 + changed.playerCount % 9);
+        const auto start = std::chrono::steady_clock::now();
+        list->UpdateCachedRoomList({changed});
+        const auto updated = std::chrono::steady_clock::now();
+        device.step(1.0f / 60.0f);
+        const auto stepped = std::chrono::steady_clock::now();
+        updates.push_back(std::chrono::duration<double>(updated - start).count());
+        frames.push_back(std::chrono::duration<double>(stepped - updated).count());
+        state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
+    }
+    std::sort(updates.begin(), updates.end());
+    std::sort(frames.begin(), frames.end());
+    state.counters["update_ms"] = updates[updates.size() / 2] * 1000.0;
+    state.counters["frame_ms"] = frames[frames.size() / 2] * 1000.0;
+    std::printf("room list of %zu rows: an update %.3f ms, the frame after it %.3f ms (medians)\n", list->rowCount(),
+                updates[updates.size() / 2] * 1000.0, frames[frames.size() / 2] * 1000.0);
+}
+BENCHMARK(roomListUpdate)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
