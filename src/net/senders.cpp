@@ -1,9 +1,12 @@
 // Sender checks: see senders.h.
 #include "net/senders.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
+#include "engine/time.h"
 #include "net/client.h"
 
 namespace {
@@ -25,5 +28,28 @@ bool sentByMaster(const net::RpcInfo& info, std::string_view call) {
 bool sentByOwner(const net::RpcInfo& info, const net::NetworkView& view, std::string_view call) {
     if (info.sender.actorNumber != 0 && info.sender.actorNumber == view.ownerActorNr()) return true;
     refuse(info, call, "the character's owner");
+    return false;
+}
+
+SenderAllowance::SenderAllowance(float perSecond, float burst, std::string calls)
+    : perSecond_(perSecond), burst_(burst), calls_(std::move(calls)) {}
+
+bool SenderAllowance::admit(std::int32_t actorNumber) {
+    const net::Player* me = net::Client::current().localPlayer();
+    if (me && actorNumber == me->actorNumber) return true;
+    const double now = engine::currentTime().unscaledTimeAsDouble();
+    auto [entry, fresh] = senders_.try_emplace(actorNumber);
+    Sender& s = entry->second;
+    if (fresh) s = Sender{burst_, now, false};
+    s.calls = std::min(burst_, s.calls + static_cast<float>(now - s.at) * perSecond_);
+    s.at = now;
+    if (s.calls >= 1.0f) {
+        s.calls -= 1.0f;
+        s.warned = false;
+        return true;
+    }
+    if (!s.warned)
+        engine::logWarning("Player " + std::to_string(actorNumber) + " sends " + calls_ + " too often; they are dropped");
+    s.warned = true;
     return false;
 }

@@ -134,7 +134,10 @@ void ItemSpawnZone::awake() {
     }
     sizeSlots();
     // A player who leaves may come back under the same number: the next list is answered at once.
-    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { answeredAt_.erase(p.actorNumber); });
+    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) {
+        answeredAt_.erase(p.actorNumber);
+        queued_.erase(p.actorNumber);
+    });
 }
 
 void ItemSpawnZone::sizeSlots() {
@@ -325,29 +328,44 @@ engine::Value ItemSpawnZone::recordAt(std::int32_t slot) const {
 
 void ItemSpawnZone::requestItemsRpc(std::int32_t playerId, const net::RpcInfo& info) {
     (void)playerId;  // the answer goes to the stamped sender, whatever the call says
-    if (!isMaster() || info.sender.actorNumber == localActor()) return;
+    const std::int32_t asker = info.sender.actorNumber;
+    if (!isMaster() || asker == localActor()) return;
     const double now = engine::currentTime().unscaledTimeAsDouble();
     // Only the players in the room are remembered, so the table stays small.
     std::erase_if(answeredAt_, [now](const auto& entry) { return now - entry.second >= ItemSpawnZone::kAnswerInterval; });
-    if (answeredAt_.contains(info.sender.actorNumber)) {
-        engine::logInfo("Player " + std::to_string(info.sender.actorNumber) + " asked again for the items of zone " +
+    if (answeredAt_.contains(asker) || queued_.contains(asker)) {
+        engine::logInfo("Player " + std::to_string(asker) + " asked again for the items of zone " +
                         std::to_string(zoneIndex) + "; not answered");
         return;
     }
-    answeredAt_[info.sender.actorNumber] = now;
+    ItemZonesManager* manager = ItemZonesManager::instance->get();
+    if (!manager) return answerItems(asker);
+    queued_.insert(asker);
+    manager->queueAnswer(*this, asker);
+}
+
+void ItemSpawnZone::answerItems(std::int32_t actorNumber) {
+    queued_.erase(actorNumber);
+    const net::Room* room = net::Client::current().currentRoom();
+    const net::Player* asker = room ? room->player(actorNumber) : nullptr;
+    if (!asker || !view || !isMaster()) return;
+    answeredAt_[actorNumber] = engine::currentTime().unscaledTimeAsDouble();
     engine::ObjectArray records;
     engine::ObjectArray positions;
     records.reserve(allItems.size());
     positions.reserve(allItems.size());
+    std::int32_t listed = 0;
     for (std::size_t s = 0; s < allItems.size(); ++s) {
         records.push_back(recordAt(static_cast<std::int32_t>(s)));
         engine::GameObject* object = allItems[s].get();
-        positions.emplace_back(object && !records.back().isNone() ? object->transform().position() : glm::vec3(0.0f));
+        const bool here = object && !records.back().isNone();
+        positions.emplace_back(here ? object->transform().position() : glm::vec3(0.0f));
+        listed += here ? 1 : 0;
     }
-    if (ItemZonesManager* manager = ItemZonesManager::instance->get()) manager->spend(1.0f);
-    view->rpc("receiveItemsRpc", info.sender,
-              {engine::Value(std::move(records)), engine::Value(std::move(positions)),
-               engine::Value(info.sender.actorNumber)});
+    // Each listed item costs about what its own spawn message would.
+    if (ItemZonesManager* manager = ItemZonesManager::instance->get()) manager->spend(static_cast<float>(std::max(1, listed)));
+    view->rpc("receiveItemsRpc", *asker,
+              {engine::Value(std::move(records)), engine::Value(std::move(positions)), engine::Value(actorNumber)});
 }
 
 void ItemSpawnZone::receiveItemsRpc(const engine::ObjectArray& records, const engine::ObjectArray& positions,
@@ -506,25 +524,10 @@ bool ItemSpawnZone::addItem(const std::shared_ptr<ItemInstance>& instance, glm::
 void ItemZonesManager::awake() {
     instance = engine::Ref<ItemZonesManager>(this);
     respawnMinutes = *GameSettings::lootRespawnMinutes;
-    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { allowances_.erase(p.actorNumber); });
-}
-
-bool ItemZonesManager::admitRequest(std::int32_t actorNumber) {
-    if (actorNumber == localActor()) return true;
-    const double now = engine::currentTime().unscaledTimeAsDouble();
-    auto [entry, fresh] = allowances_.try_emplace(actorNumber);
-    Allowance& a = entry->second;
-    if (fresh) a.at = now;
-    a.requests = std::min(kRequestBurst, a.requests + static_cast<float>(now - a.at) * kRequestsPerSecond);
-    a.at = now;
-    if (a.requests >= 1.0f) {
-        a.requests -= 1.0f;
-        a.warned = false;
-        return true;
-    }
-    if (!a.warned) engine::logWarning("Player " + std::to_string(actorNumber) + " asks for loot too often; requests are dropped");
-    a.warned = true;
-    return false;
+    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) {
+        requests_.forget(p.actorNumber);
+        answers_.erase(p.actorNumber);
+    });
 }
 
 void ItemZonesManager::start() { IndexZones(); }
@@ -578,6 +581,11 @@ void ItemZonesManager::queueRespawn(ItemSpawnZone& zone) {
     runQueue();
 }
 
+void ItemZonesManager::queueAnswer(ItemSpawnZone& zone, std::int32_t actorNumber) {
+    answers_[actorNumber].emplace_back(&zone);
+    runQueue();
+}
+
 void ItemZonesManager::runQueue() {
     std::size_t done = 0;
     while (done < queue_.size() && budget_ > 0.0f) {
@@ -585,6 +593,17 @@ void ItemZonesManager::runQueue() {
         done += 1;
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+    // The waiting players in turn, by actor number, starting after the one answered last.
+    while (budget_ > 0.0f && !answers_.empty()) {
+        auto next = answers_.upper_bound(lastAnswered_);
+        if (next == answers_.end()) next = answers_.begin();
+        const std::int32_t actor = next->first;
+        lastAnswered_ = actor;
+        engine::Ref<ItemSpawnZone> zone = next->second.front();
+        next->second.pop_front();
+        if (next->second.empty()) answers_.erase(next);
+        if (ItemSpawnZone* z = zone.get()) z->answerItems(actor);
+    }
 }
 
 void ItemZonesManager::update() {

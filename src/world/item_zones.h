@@ -39,15 +39,17 @@
 //
 // Everything the master sends is obeyed only from the master. The master answers "requestItemsRpc"
 // to the sender the room service stamped (the playerId in the call is not trusted), at most once
-// per zone and player every few seconds. Every world item carries an instance id the master drew,
+// per zone and player every few seconds, and within its loot message budget. Every world item carries an instance id the master drew,
 // so a pick-up request names exactly one item: a stale one (the slot was emptied or refilled since)
 // is refused.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@
 #include "engine/object.h"
 #include "engine/value.h"
 #include "net/network_view.h"
+#include "net/senders.h"
 
 class ItemSpawnZone;
 class ItemZonesManager;
@@ -146,6 +149,9 @@ public:
     bool dropItem(const std::shared_ptr<ItemInstance>& instance, glm::vec3 position);
     // The record of the item in `slot`, or none.
     engine::Value recordAt(std::int32_t slot) const;
+    // Master: sends the zone's list as it is now to a player who asked for it (nothing when the
+    // player has left meanwhile), charged to the loot budget by the items it lists.
+    void answerItems(std::int32_t actorNumber);
 
 protected:
     void awake() override;
@@ -187,6 +193,7 @@ private:
     std::vector<std::uint64_t> placedAt_;            // master: when each slot's item was placed
     std::uint64_t placements_ = 0;
     std::map<std::int32_t, double> answeredAt_;      // master: the last item list sent to each player
+    std::set<std::int32_t> queued_;                  // master: players whose list waits for the budget
 };
 
 // Numbers the scene's loot zones (the same order on every device), knows the holding zone, runs the
@@ -215,12 +222,15 @@ public:
     bool setItemIndex(engine::GameObject* item, std::int32_t slot, std::int32_t zone);
     // Master: the zone rolls its loot when the message budget allows (at once while it lasts).
     void queueRespawn(ItemSpawnZone& zone);
+    // Master: the zone's list goes to the player when the budget allows. The players who wait are
+    // answered in turn, one list each, so one player's many requests delay no one else's.
+    void queueAnswer(ItemSpawnZone& zone, std::int32_t actorNumber);
     // Master: one more loot message is going out now.
     void spend(float messages) { budget_ -= messages; }
     // Master: whether a player's pick-up or drop request is answered. Each player has kRequestBurst
     // requests at once and kRequestsPerSecond after that; the rest are dropped (logged once a burst),
     // so no player can make the master send more than the room service lets it.
-    bool admitRequest(std::int32_t actorNumber);
+    bool admitRequest(std::int32_t actorNumber) { return requests_.admit(actorNumber); }
     static constexpr float kRequestsPerSecond = 10.0f;
     static constexpr float kRequestBurst = 80.0f;  // a death drops a full inventory and the clothing at once
     ItemSpawnZone* zoneAt(std::int32_t zone) const;
@@ -233,15 +243,11 @@ protected:
 private:
     void runQueue();
 
-    struct Allowance {
-        float requests = kRequestBurst;
-        double at = 0.0;  // unscaled time of the last request
-        bool warned = false;
-    };
-
     std::vector<engine::Ref<ItemSpawnZone>> queue_;
+    std::map<std::int32_t, std::deque<engine::Ref<ItemSpawnZone>>> answers_;  // by player: the lists it waits for
+    std::int32_t lastAnswered_ = 0;  // the player whose list went last
     float budget_ = kLootMessageBurst;
-    std::map<std::int32_t, Allowance> allowances_;  // by player; forgotten when the player leaves
+    SenderAllowance requests_{kRequestsPerSecond, kRequestBurst, "loot requests"};
 };
 
 // On a zombie: when it dies, the master drops its loot into the holding zone in front of it.

@@ -92,7 +92,7 @@ void zombieNetworkManager::setAttireRpc() {
 // ---- ZombieController ----
 
 ZombieController::ZombieController() {
-    registerRpc("takeDamageRpc", &ZombieController::takeDamageRpc);
+    registerRpc("takeDamageRpc", &ZombieController::takeDamageFrom);
     registerRpc("syncHealthRpc", &ZombieController::syncHealthRpc);
     registerRpc("SetSoundRpc", &ZombieController::SetSoundRpc);
 }
@@ -127,7 +127,9 @@ void ZombieController::update() {
         state->onUpdate();
         return;
     }
-    engine::logError("zombie has no state error!");
+    // Logged once: while the owner cannot enter a state (its scene going away) this comes every frame.
+    if (!stateMissingLogged_) engine::logError("zombie has no state error!");
+    stateMissingLogged_ = true;
     setState(defaultState.get());
 }
 
@@ -141,6 +143,12 @@ void ZombieController::takeDamage(std::uint8_t damage, bool stun) {
         view->rpc("takeDamageRpc", net::RpcTarget::All, {engine::Value(damage), engine::Value(stun)});
     else
         takeDamageRpc(damage, stun);
+}
+
+void ZombieController::takeDamageFrom(std::uint8_t damage, bool stun, const net::RpcInfo& info) {
+    if (ZombieZonesManager* zones = ZombieZonesManager::instance->get(); zones && !zones->admitHit(info.sender.actorNumber))
+        return;
+    takeDamageRpc(damage, stun);
 }
 
 void ZombieController::takeDamageRpc(std::uint8_t damage, bool stun) {
@@ -218,6 +226,7 @@ void ZombieController::setState(ZombieState* s) {
     if (!mine() || !alive || !s) return;
     if (ZombieState* old = currentState.get()) old->onExit();
     currentState = s;
+    stateMissingLogged_ = false;
     s->onEnter();
     if (stateDisplay) stateDisplay->setText(s->stateName);
 }

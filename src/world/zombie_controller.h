@@ -94,7 +94,9 @@ private:
 //
 // Calls, on the zombie's network view:
 //   "takeDamageRpc" (byte damage, bool stun)   all        any device that hits the zombie; not
-//                                                          kept, so the buffer does not grow per hit
+//                                                          kept, so the buffer does not grow per hit;
+//                                                          each player's hits are bounded
+//                                                          (ZombieZonesManager::admitHit)
 //   "syncHealthRpc" (float health)             others,    the master after every hit it applies:
 //                                              kept       one replacing call, so a late joiner
 //                                                          starts with the present health
@@ -175,9 +177,13 @@ protected:
     void update() override;
 
 private:
+    // A hit from the network: taken while its sender's allowance lasts.
+    void takeDamageFrom(std::uint8_t damage, bool stun, const net::RpcInfo& info);
     void SetSoundRpc(std::uint8_t code, std::uint8_t on, const net::RpcInfo& info);
     void syncHealthRpc(float value, const net::RpcInfo& info);
     void dieOnce();
+
+    bool stateMissingLogged_ = false;  // the missing state was logged; again only after a state was set
 };
 
 // A training dummy: a hit of at least hitTreshold plays "GetHit".

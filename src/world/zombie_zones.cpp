@@ -225,6 +225,7 @@ void zombieSpawnZone::showDeath(engine::GameObject& zombie, std::uint8_t zombieT
 
 void ZombieZonesManager::awake() {
     instance = engine::Ref<ZombieZonesManager>(this);
+    net::Client::current().onPlayerLeftRoom.add(*this, [this](const net::Player& p) { hits_.forget(p.actorNumber); });
     IndexZones();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/render/material.h"
 #include "net/network_view.h"
+#include "net/senders.h"
 
 class ZombieController;
 class zombieNetworkManager;
@@ -103,6 +104,17 @@ public:
     // The zone at that number, or null.
     zombieSpawnZone* zoneAt(std::int32_t zone) const;
 
+    // Whether a player's hit on a zombie is taken, on every device alike. The master answers each
+    // hit it takes with the zombie's health, so each player's hits are bounded: the fastest gun's
+    // pellets (24 a second) and a shotgun's volley fit with room to spare, and several flooding
+    // players together still leave the master within the room service's limits.
+    bool admitHit(std::int32_t actorNumber) { return hits_.admit(actorNumber); }
+    static constexpr float kHitsPerSecond = 30.0f;
+    static constexpr float kHitBurst = 60.0f;
+
 protected:
     void awake() override;
+
+private:
+    SenderAllowance hits_{kHitsPerSecond, kHitBurst, "zombie hits"};
 };

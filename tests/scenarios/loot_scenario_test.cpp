@@ -405,5 +405,37 @@ TEST_F(LootRoomTest, AFloodOfDropRequestsCannotMakeTheMasterBreakTheServicesLimi
     expectNoErrors();
 }
 
+
+TEST_F(LootRoomTest, ListsOfManyZonesGoOutWithinTheMastersBudgetAndAJoinerIsNotKeptWaiting) {
+    GameDevice& h = host();
+    fill(h, kSquareView);
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    // A world of very many zones: each of alice's and bob's asks the host for its list when it
+    // starts. Answering all at once would take the host past what the service lets it send.
+    constexpr std::int32_t kZones = 1900;
+    const auto makeZones = [&](GameDevice& d) {
+        d.run([&] {
+            for (std::int32_t i = 0; i < kZones; ++i) {
+                engine::GameObject& object = d.device().world().createObject("ManyZones" + std::to_string(i));
+                object.addComponent<net::NetworkView>().setViewId(4000 + i);
+                object.addComponent<ItemSpawnZone>().maxItems = 1;
+            }
+        });
+    };
+    makeZones(h);
+    pump(1);
+    makeZones(a);
+    makeZones(b);
+    pump(30);
+    for (GameDevice* d : {&h, &a, &b}) EXPECT_TRUE(d->client().inRoom()) << d->device().name();
+
+    // Carol joins while their lists are still going out: hers come in turn with theirs.
+    GameDevice& c = join("carol");
+    EXPECT_EQ(shown(c, kSquareView).size(), 9u);
+    EXPECT_EQ(shown(c, kSquareView), shown(h, kSquareView));
+    expectNoErrors();
+}
+
 }  // namespace
 }  // namespace game_test

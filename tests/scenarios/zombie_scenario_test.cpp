@@ -243,5 +243,43 @@ TEST_F(ZombieRoomTest, ACrouchingVisitorIsNoticedLaterThanAStandingOneOnTheHost)
     EXPECT_EQ(zombie(h, nearAlice)->target.get(), &h.copyOf(a.own())->transform());
 }
 
+
+TEST_F(ZombieRoomTest, FloodsOfHitsCostOnlyTheFloodersHitsAndTheFastestHonestFireIsTakenWhole) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    GameDevice& c = join("carol");
+    const std::int32_t id = makeZombie(h, 0);
+    for (GameDevice* d : {&h, &a, &b, &c}) zombie(*d, id)->health = 5000.0f;
+    const auto hit = [&](GameDevice& d, int times) {
+        d.run([&] {
+            net::NetworkView* view = net::Client::current().view(id);
+            for (int i = 0; i < times; ++i)
+                view->rpc("takeDamageRpc", net::RpcTarget::All, {engine::Value(std::uint8_t{1}), engine::Value(false)});
+        });
+    };
+    // Alice and bob each send nearly as many hits at once as the service lets a client send. The
+    // master answers every hit it takes with the health, which together would be more than the
+    // service lets the master send: it would be closed.
+    hit(a, 1900);
+    hit(b, 1900);
+    pump(30);
+    for (GameDevice* d : {&h, &a, &b, &c}) EXPECT_TRUE(d->client().inRoom()) << d->device().name();
+    const float afterFlood = 5000.0f - 2.0f * ZombieZonesManager::kHitBurst;
+    for (GameDevice* d : {&h, &b, &c}) EXPECT_FLOAT_EQ(zombie(*d, id)->health, afterFlood) << d->device().name();
+
+    // Carol fires the fastest gun: a shotgun volley, then pellets at 24 a second for five seconds.
+    // Every one counts, on every device, while alice's and bob's allowance is still spent.
+    hit(c, 8);
+    for (int frame = 0; frame < 300; ++frame) {
+        if (frame % 5 == 0 || frame % 5 == 2) hit(c, 1);
+        pump(1);
+    }
+    pump();
+    for (GameDevice* d : {&h, &a, &b, &c})
+        EXPECT_FLOAT_EQ(zombie(*d, id)->health, afterFlood - 128.0f) << d->device().name();
+    expectNoErrors();
+}
+
 }  // namespace
 }  // namespace game_test

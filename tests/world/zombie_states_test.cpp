@@ -185,6 +185,39 @@ TEST_F(ZombieStatesTest, ADeadZombieStopsItsStatesAndRoutines) {
     EXPECT_EQ(player->health, health) << "the attack under way was stopped";
 }
 
+TEST_F(ZombieStatesTest, AStateThatCannotBeEnteredIsLoggedOnceUntilAStateIsSetAgain) {
+    ZombieController* z = make({6.0f, 0.0f, 0.0f});
+    ASSERT_EQ(state(z), "Idle");
+    int logged = 0;
+    const auto counting = run([&] {
+        return engine::Device::current().log().messageReceived.add([&logged](const std::string& line, const std::string&,
+                                                                              engine::LogType) {
+            if (line.find("zombie has no state error!") != std::string::npos) ++logged;
+        });
+    });
+    ZombieState* idle = z->defaultState.get();
+    // The owner's zombie loses its state and has none to enter, frame after frame.
+    run([&] {
+        z->currentState = nullptr;
+        z->defaultState = nullptr;
+    });
+    frames(30);
+    EXPECT_EQ(logged, 1);
+    EXPECT_EQ(state(z), "<none>");
+
+    run([&] { z->defaultState = idle; });
+    frames(1);
+    EXPECT_EQ(state(z), "Idle") << "entered at the next frame, without another word";
+    EXPECT_EQ(logged, 1);
+    run([&] {
+        z->currentState = nullptr;
+        z->defaultState = nullptr;
+    });
+    frames(30);
+    EXPECT_EQ(logged, 2) << "lost again after a state was set: said again, once";
+    run([&] { engine::Device::current().log().messageReceived.remove(counting); });
+}
+
 TEST_F(ZombieStatesTest, AZombieOffTheMeshIsSetOnTheGroundBelowOrDiesOnce) {
     int deaths = 0;
     ZombieController* high = makeAt(kSpawnA + glm::vec3(4.0f, 20.0f, 0.0f), deaths);
