@@ -1,6 +1,9 @@
 // ServerManager and PlayerManager: see server_manager.h.
 #include "multiplayer/server_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "data/offline_mode.h"
@@ -86,12 +89,18 @@ void ServerManager::awake() {
     c.onDisconnected.add(*this, [this](net::DisconnectCause cause) { toMainMenu(describeDisconnect(cause)); });
     // A new host is never taken over: everyone leaves.
     c.onMasterClientSwitched.add(*this, [this](const net::Player&) { leaveWith(kHostLeft); });
-    c.onPlayerLeftRoom.add(*this, [this](const net::Player& p) { awaitedVisitors_.erase(p.actorNumber); });
+    c.onPlayerLeftRoom.add(*this, [this](const net::Player& p) {
+        awaitedVisitors_.erase(p.actorNumber);
+        kicks_.erase(p.actorNumber);
+    });
     // The keeper of player data is made before this manager; the host's refusal of its own name
     // comes on the keeper's first frame, which may run before this manager's.
     if (SaveLoadManager* keeper = SaveLoadManager::instance->get()) {
         keeper->onPlayerDataRefused.add(*this, [this](const std::string& reason) { leaveWith(reason); });
-        keeper->onPlayerDataCollected.add(*this, [this](const net::Player& p) { awaitedVisitors_.erase(p.actorNumber); });
+        keeper->onPlayerDataCollected.add(*this, [this](const net::Player& p) {
+            awaitedVisitors_.erase(p.actorNumber);
+            if (kicks_.contains(p.actorNumber)) closeKicked(p.actorNumber);
+        });
         keeper->onSaveRefused.add(*this, [this](const std::string&) {
             // The player has been told why; it stays in the room with nothing lost.
             if (leaving_) cancelLeave();
@@ -148,7 +157,39 @@ void ServerManager::leaveServer() {
 void ServerManager::KickPlayer(const net::Player& player) {
     net::Client& c = client();
     if (!c.isMasterClient() || player.isLocal) return;
+    if (ServerManager* manager = instance->get()) return manager->kickAfterStoring(player);
     c.closeConnection(player);
+}
+
+void ServerManager::kickAfterStoring(const net::Player& player) {
+    if (kicks_.contains(player.actorNumber)) return;
+    SaveLoadManager* keeper = SaveLoadManager::instance->get();
+    const std::vector<std::int32_t> bound = keeper ? keeper->boundPlayers() : std::vector<std::int32_t>{};
+    // A player who never had a profile from this host has nothing here to lose.
+    if (std::find(bound.begin(), bound.end(), player.actorNumber) == bound.end()) {
+        client().closeConnection(player);
+        return;
+    }
+    kicks_[player.actorNumber] = engine::Device::current().time().unscaledTimeAsDouble() + visitorsWait;
+    keeper->requestDataFromPlayer(player);
+}
+
+void ServerManager::closeKicked(std::int32_t actorNumber) {
+    kicks_.erase(actorNumber);
+    const net::Room* room = client().currentRoom();
+    if (const net::Player* p = room ? room->player(actorNumber) : nullptr) client().closeConnection(*p);
+}
+
+void ServerManager::update() {
+    if (kicks_.empty()) return;
+    const double now = engine::Device::current().time().unscaledTimeAsDouble();
+    std::vector<std::int32_t> due;
+    for (const auto& [actor, until] : kicks_)
+        if (now >= until) due.push_back(actor);
+    for (std::int32_t actor : due) {
+        engine::logWarning("Player " + std::to_string(actor) + " did not send its profile before the kick");
+        closeKicked(actor);
+    }
 }
 
 // ---- ServerManager: leaving after a save --------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -53,7 +54,8 @@ public:
     std::string pref_playerManager = "pref_playerManager";  // the networked PlayerManager's prefab
     engine::Ref<SaveLoadManager> saveLoadManager;
     engine::Ref<PlayerManager> myManager;
-    // How long a leaving host waits for its visitors' profiles before it goes anyway.
+    // How long a leaving host waits for its visitors' profiles before it goes anyway, and a kicking
+    // host for the kicked player's.
     float visitorsWait = 5.0f;
 
     // The start screen's spawn button.
@@ -66,7 +68,10 @@ public:
     // Announces "<nick name> has left the server."; then single player disconnects (ending offline
     // play), online the device leaves the room. Either way the callback that follows loads "MainMenu".
     void leaveServer();
-    // Master client only: the room service closes that player's connection. Nothing elsewhere.
+    // Master client only: the room service closes that player's connection. Nothing elsewhere. A
+    // player who has its profile from this host is first asked for it, and the host stores what it
+    // sends, so nothing done since the last autosave is lost; one who does not answer within
+    // visitorsWait is removed all the same. A second kick while one is under way changes nothing.
     static void KickPlayer(const net::Player& player);
 
     // A leave request is waiting for a save (or, on the host, for the visitors' profiles).
@@ -78,6 +83,8 @@ protected:
     void awake() override;
     // Creates this device's PlayerManager over the network.
     void start() override;
+    // Host: removes the kicked players whose wait for their profile is over.
+    void update() override;
 
 private:
     // Leaves the room (or ends single player) with `reason` for the main menu.
@@ -87,9 +94,13 @@ private:
     void cancelLeave();
     engine::Routine storeVisitorsThenLeave();
     void saveThenLeave();
+    // Host: the kick of a player, after its profile has been stored.
+    void kickAfterStoring(const net::Player& player);
+    void closeKicked(std::int32_t actorNumber);
 
     bool noRoom_ = false;  // the scene started outside any room
     bool leaving_ = false;
     engine::Event<>::Subscription confirmSubscription_ = 0;
     std::set<std::int32_t> awaitedVisitors_;  // host, leaving: visitors whose profile is not in yet
+    std::map<std::int32_t, double> kicks_;    // host: kicked players whose profile is awaited, until when
 };

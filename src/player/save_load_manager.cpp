@@ -311,6 +311,10 @@ void SaveLoadManager::requestDataFromPlayers() {
     if (view()) view()->rpc("sendPlayerData", net::RpcTarget::All);
 }
 
+void SaveLoadManager::requestDataFromPlayer(const net::Player& player) {
+    if (view()) view()->rpc("sendPlayerData", player);
+}
+
 // ---- Calls --------------------------------------------------------------------------------------
 
 std::vector<std::int32_t> SaveLoadManager::boundPlayers() const {

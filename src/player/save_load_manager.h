@@ -38,7 +38,8 @@
 //   "saveDataForPlayer" (record)        to the master   a client's save; the host stores it
 //   "receiveSaveConfirmation" (text id) to all          the host has written that profile
 //   "receiveSaveRefusal" (text reason)  to the sender   the host refused or could not write a save
-//   "sendPlayerData" ()                 to all          the host collects every profile (autosave)
+//   "sendPlayerData" ()                 to all          the host collects every profile (autosave);
+//                                       or to one       before a kick, that player's
 //   "receiveDataFromPlayer" (record)    to the master   each device's answer; stored, not confirmed
 //
 // Who may send what: the answers and the collection are obeyed only from the room's master client.
@@ -115,6 +116,8 @@ public:
     void spawnPlayer();
     // Sends the argument-less "sendPlayerData" to all.
     void requestDataFromPlayers();
+    // The same to one player: only its profile comes back.
+    void requestDataFromPlayer(const net::Player& player);
     // The spawn button: enabled "Spawn", or disabled "Receiving data...". False when the button or
     // its label is missing.
     bool setSpawnReady(bool ready);

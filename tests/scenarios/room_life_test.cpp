@@ -43,6 +43,12 @@ protected:
     void leave(GameDevice& d) {
         d.run([] { ServerManager::instance->get()->requestLeaveServer(); });
     }
+    // The visitor `v` has its profile but no longer answers the host's requests for it; the host
+    // waits half a second for an answer.
+    void stopAnswering(GameDevice& v, GameDevice& h) {
+        v.run([] { engine::Device::current().world().destroy(net::Client::current().view(1)->gameObject()); });
+        h.run([] { ServerManager::instance->get()->visitorsWait = 0.5f; });
+    }
 };
 
 TEST_F(RoomLifeTest, AClientLeavesOnlyOnceItsSaveIsConfirmedAndASecondPressChangesNothing) {
@@ -113,9 +119,7 @@ TEST_F(RoomLifeTest, AVisitorThatDoesNotAnswerDelaysTheHostOnlyForItsWait) {
     GameDevice& a = join("alice");
     spawn(a);
     spawn(h);
-    // A client that has its profile but no longer answers the host's collection.
-    a.run([] { engine::Device::current().world().destroy(net::Client::current().view(1)->gameObject()); });
-    h.run([] { ServerManager::instance->get()->visitorsWait = 0.5f; });
+    stopAnswering(a, h);
     leave(h);
     pump(10);
     EXPECT_TRUE(h.client().inRoom()) << "still waiting for alice";
@@ -157,6 +161,33 @@ TEST_F(RoomLifeTest, OnlyTheHostKicksAndTheKickedPlayerIsBackInTheMenuWithTheRea
     expectNoErrors();
 }
 
+TEST_F(RoomLifeTest, AKickedPlayersProgressIsStoredFirstAndOneWhoDoesNotAnswerGoesAfterTheWait) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    GameDevice& b = join("bob");
+    spawn(a);
+    spawn(b);
+    setHunger(a, 37.0f);
+    const auto kick = [&](GameDevice& d) {
+        h.run([&] { ServerManager::KickPlayer(*h.client().currentRoom()->player(d.client().localPlayer()->actorNumber)); });
+    };
+    kick(a);
+    kick(a);
+    pump();
+    EXPECT_EQ(storedHunger(h, "alice"), 37) << "what alice did since her last save";
+    expectBackInMenu(a, "The host removed you from the room.");
+
+    stopAnswering(b, h);
+    kick(b);
+    pump(10);
+    EXPECT_TRUE(b.client().inRoom()) << "the host still waits for bob's profile";
+    pump(40);
+    expectBackInMenu(b, "The host removed you from the room.");
+    EXPECT_TRUE(h.client().inRoom());
+    EXPECT_TRUE(h.errors.empty()) << h.errors.front();
+    EXPECT_TRUE(a.errors.empty()) << a.errors.front();
+}
+
 TEST_F(RoomLifeTest, TheListHasARowPerPlaceShowsThePlayersAndGivesTheHostAKickOnEveryOtherRow) {
     roomOptions.maxPlayers = 5;
     GameDevice& h = host();
@@ -169,10 +200,9 @@ TEST_F(RoomLifeTest, TheListHasARowPerPlaceShowsThePlayersAndGivesTheHostAKickOn
         ASSERT_TRUE(opened) << opened.error();
         pump(2);
         EXPECT_TRUE(d->run([] { return PlayerCanvas::uiMode(); })) << "an open screen";
-        // As high as the players present when the scene started need: the host was alone, bob saw three.
+        // As high as the three players present need, though the host was alone when its scene started.
         const auto* list = d->object("PlayersList")->getComponent<engine::RectTransform>();
-        const float present = d == &h ? 1.0f : d == &a ? 2.0f : 3.0f;
-        EXPECT_EQ(list->sizeDelta.y, present * 85.0f + 20.0f);
+        EXPECT_EQ(list->sizeDelta.y, 3 * 85.0f + 20.0f);
         EXPECT_EQ(d->object("PlayersList")->transform().childCount(), 5u);
         for (const char* name : {"host", "alice", "bob"}) {
             engine::GameObject* row = d->object(std::string("Player ") + name);
@@ -185,10 +215,13 @@ TEST_F(RoomLifeTest, TheListHasARowPerPlaceShowsThePlayersAndGivesTheHostAKickOn
         EXPECT_EQ(hostName->gameObject().getComponent<engine::Text>()->color, PlayerSlot::kHostColor);
     }
 
-    // A player who joins while the list is open shows at once; the height stays.
+    // A player who joins while the list is open shows at once, and the list grows by a row, on the
+    // closed lists too.
     GameDevice& c = join("carol");
     EXPECT_NE(b.object("Player carol"), nullptr);
-    EXPECT_EQ(b.object("PlayersList")->getComponent<engine::RectTransform>()->sizeDelta.y, 275.0f);
+    for (GameDevice* d : {&h, &a, &b, &c})
+        EXPECT_EQ(d->object("PlayersList")->getComponent<engine::RectTransform>()->sizeDelta.y, 4 * 85.0f + 20.0f)
+            << d->device().name();
 
     engine::Driver driver(h.device(), [this] {
         pump(1);
@@ -199,6 +232,9 @@ TEST_F(RoomLifeTest, TheListHasARowPerPlaceShowsThePlayersAndGivesTheHostAKickOn
     expectBackInMenu(a, "The host removed you from the room.");
     const engine::GameObject* gone = h.object("Player alice");
     EXPECT_TRUE(!gone || !gone->activeInHierarchy()) << "the list follows";
+    for (GameDevice* d : {&h, &b, &c})
+        EXPECT_EQ(d->object("PlayersList")->getComponent<engine::RectTransform>()->sizeDelta.y, 3 * 85.0f + 20.0f)
+            << "a row less on " << d->device().name();
     EXPECT_TRUE(c.client().inRoom());
 
     ASSERT_TRUE(press(h, "ClosePlayers"));
