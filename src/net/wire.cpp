@@ -190,6 +190,13 @@ bool Reader::quat(glm::quat& v) { return f32(v.w) && f32(v.x) && f32(v.y) && f32
 bool Reader::valueAt(Value* out, const ValueLimits& limits, std::uint32_t depth) {
     std::uint8_t kind;
     if (!u8(kind)) return false;
+    // A payload of one fixed size, read by `read`.
+    const auto scalar = [this, out]<class T>(bool (Reader::*read)(T&)) {
+        T v;
+        if (!(this->*read)(v)) return false;
+        if (out) *out = Value(v);
+        return true;
+    };
     switch (static_cast<Value::Kind>(kind)) {
         case Value::Kind::None:
             if (out) *out = Value();
@@ -200,36 +207,11 @@ bool Reader::valueAt(Value* out, const ValueLimits& limits, std::uint32_t depth)
             if (out) *out = Value(v);
             return true;
         }
-        case Value::Kind::Int: {
-            std::int32_t v;
-            if (!i32(v)) return false;
-            if (out) *out = Value(v);
-            return true;
-        }
-        case Value::Kind::Byte: {
-            std::uint8_t v;
-            if (!u8(v)) return false;
-            if (out) *out = Value(v);
-            return true;
-        }
-        case Value::Kind::Bool: {
-            bool v;
-            if (!boolean(v)) return false;
-            if (out) *out = Value(v);
-            return true;
-        }
-        case Value::Kind::Float: {
-            float v;
-            if (!f32(v)) return false;
-            if (out) *out = Value(v);
-            return true;
-        }
-        case Value::Kind::Vec3: {
-            glm::vec3 v;
-            if (!vec3(v)) return false;
-            if (out) *out = Value(v);
-            return true;
-        }
+        case Value::Kind::Int: return scalar(&Reader::i32);
+        case Value::Kind::Byte: return scalar(&Reader::u8);
+        case Value::Kind::Bool: return scalar(&Reader::boolean);
+        case Value::Kind::Float: return scalar(&Reader::f32);
+        case Value::Kind::Vec3: return scalar(&Reader::vec3);
         case Value::Kind::ObjectArray: {
             if (depth >= limits.maxDepth)
                 return fail("arrays nested deeper than " + std::to_string(limits.maxDepth));
