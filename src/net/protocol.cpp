@@ -32,9 +32,19 @@ const char* nameOf(Op op) {
     }
 }
 
+// A whole message: its op byte, then the fields of the message that op names.
+template <class Variant>
+bool decodeMessage(ByteView bytes, Variant& out, std::string& error) {
+    if (bytes.empty()) {
+        error = "empty message";
+        return false;
+    }
+    Reader r(bytes.subspan(1));
+    return decodeAlternative(r, bytes[0], out, error);
+}
+
 static_assert(std::variant_size_v<ClientMessage> == kLastClientOp, "every client op has one message");
 static_assert(std::variant_size_v<ServerMessage> == kLastServerOp, "every server op has one message");
-
 
 }  // namespace
 
@@ -140,23 +150,9 @@ void FieldReader::texts(const char* name, std::vector<std::string>& v, std::uint
     field(name);
 }
 
-bool decodeServerMessage(ByteView bytes, ServerMessage& out, std::string& error) {
-    if (bytes.empty()) {
-        error = "empty message";
-        return false;
-    }
-    Reader r(bytes.subspan(1));
-    return decodeAlternative(r, bytes[0], out, error);
-}
+bool decodeServerMessage(ByteView bytes, ServerMessage& out, std::string& error) { return decodeMessage(bytes, out, error); }
 
-bool decodeClientMessage(ByteView bytes, ClientMessage& out, std::string& error) {
-    if (bytes.empty()) {
-        error = "empty message";
-        return false;
-    }
-    Reader r(bytes.subspan(1));
-    return decodeAlternative(r, bytes[0], out, error);
-}
+bool decodeClientMessage(ByteView bytes, ClientMessage& out, std::string& error) { return decodeMessage(bytes, out, error); }
 
 std::string checkRoomProperties(const Properties& properties) {
     if (properties.size() > kMaxProperties) return "more than " + std::to_string(kMaxProperties) + " properties";
