@@ -147,6 +147,14 @@ void Client::retireConnection() {
     retired_.push_back(std::move(connection_));
 }
 
+void Client::markDisconnected(DisconnectCause cause) {
+    state_ = ClientState::Disconnected;
+    inLobby_ = false;
+    helloSent_ = false;
+    keepAliveSeconds_ = 0;
+    disconnectCause_ = cause;
+}
+
 void Client::disconnect() {
     if (offline_) {
         offline_ = false;
@@ -157,11 +165,7 @@ void Client::disconnect() {
         retireConnection();
         clearRoom();
     }
-    state_ = ClientState::Disconnected;
-    inLobby_ = false;
-    helloSent_ = false;
-    keepAliveSeconds_ = 0;
-    disconnectCause_ = DisconnectCause::DisconnectByClientLogic;
+    markDisconnected(DisconnectCause::DisconnectByClientLogic);
     disconnectReason_.clear();
     later([this] { onDisconnected.raise(DisconnectCause::DisconnectByClientLogic); });
 }
@@ -173,11 +177,7 @@ void Client::connectionLost(DisconnectCause transportCause) {
                                                                             : transportCause;
     retireConnection();
     clearRoom();
-    state_ = ClientState::Disconnected;
-    inLobby_ = false;
-    helloSent_ = false;
-    keepAliveSeconds_ = 0;
-    disconnectCause_ = cause;
+    markDisconnected(cause);
     engine::logInfo(std::string("Disconnected from the room service: ") + causeName(cause) +
                     (disconnectReason_.empty() ? "" : ": " + disconnectReason_));
     onDisconnected.raise(cause);

@@ -181,6 +181,8 @@ private:
     void clearRoom();
     void connectionLost(DisconnectCause transportCause);
     void retireConnection();
+    // What a client holds once no longer connected, ended by `cause`; the caller clears the room.
+    void markDisconnected(DisconnectCause cause);
     bool refuseRoomRequest(bool create, RoomError code, const std::string& message);
     std::string checkRoomRequest(const std::string& name, const RoomOptions* options) const;
     void enterLocalRoom(const std::string& name, const RoomOptions& options);
