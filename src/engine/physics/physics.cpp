@@ -1086,36 +1086,36 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
 
 namespace {
 
+// Runs `query` over the colliders a sphere may touch, with the sphere and filters set. False, with
+// nothing run, for a sphere that is not finite or has a negative radius.
 template <typename Query>
-void runOverlap(btDbvtBroadphase& broadphase, Query& query) {
-    const glm::vec3 r(query.radius);
-    broadphase.aabbTest(bt(query.center - r), bt(query.center + r), query);
+bool runSphereOverlap(btDbvtBroadphase& broadphase, Query& query, glm::vec3 center, float radius, LayerMask mask,
+                      QueryTriggers triggers) {
+    if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
+    query.center = center;
+    query.radius = radius;
+    query.mask = mask;
+    query.triggers = triggers;
+    const glm::vec3 r(radius);
+    broadphase.aabbTest(bt(center - r), bt(center + r), query);
+    return true;
 }
 
 }  // namespace
 
 int PhysicsWorld::overlapSphere(glm::vec3 center, float radius, std::span<Collider*> results, LayerMask mask,
                                 QueryTriggers triggers) const {
-    if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius) || results.empty()) return 0;
+    if (results.empty()) return 0;
     Impl::OverlapQuery query;
-    query.center = center;
-    query.radius = radius;
-    query.mask = mask;
-    query.triggers = triggers;
     query.out = results;
-    runOverlap(impl_->broadphase, query);
+    runSphereOverlap(impl_->broadphase, query, center, radius, mask, triggers);
     return query.count;
 }
 
 bool PhysicsWorld::checkSphere(glm::vec3 center, float radius, LayerMask mask, QueryTriggers triggers) const {
-    if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
     Impl::OverlapQuery query;
-    query.center = center;
-    query.radius = radius;
-    query.mask = mask;
-    query.triggers = triggers;
     query.firstOnly = true;
-    runOverlap(impl_->broadphase, query);
+    runSphereOverlap(impl_->broadphase, query, center, radius, mask, triggers);
     return query.found;
 }
 
