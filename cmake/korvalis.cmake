@@ -30,3 +30,17 @@ function(korvalis_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVALIS_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()
+
+# korvalis_add_layers(): the layers' folders below the calling folder, lower layers first; src/ and
+# tests/ both call it, so they list the layers alike. A folder without a CMakeLists.txt is passed over.
+function(korvalis_add_layers)
+  add_subdirectory(engine)
+  foreach(layer serial net data world player multiplayer content scenarios)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/CMakeLists.txt)
+      add_subdirectory(${layer})
+    endif()
+  endforeach()
+  if(KORVALIS_FRONTEND)
+    add_subdirectory(frontend)
+  endif()
+endfunction()
