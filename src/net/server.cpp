@@ -367,6 +367,11 @@ void RoomServer::sendBytes(Connection& c, ByteView bytes, Delivery delivery) {
     }
 }
 
+void RoomServer::sendToMembers(const Room& room, ByteView bytes, std::int32_t except, Delivery delivery) {
+    for (const Room::Member& member : room.members)
+        if (member.actor != except) sendBytes(*member.connection, bytes, delivery);
+}
+
 void RoomServer::refuse(Connection& c, ClientOp op, std::string reason) {
     toClient::Refused m;
     m.request = op;
@@ -488,8 +493,7 @@ void RoomServer::on(Connection& c, const toServer::SetNickName& m) {
     toClient::PlayerRenamed renamed;
     renamed.player = {c.actor, c.nickName};
     encode(renamed, scratch_);
-    for (const Room::Member& member : c.room->members)
-        if (member.actor != c.actor) sendBytes(*member.connection, scratch_);
+    sendToMembers(*c.room, scratch_, c.actor);
 }
 
 // ---- Rooms ------------------------------------------------------------------------------------
@@ -566,8 +570,7 @@ void RoomServer::on(Connection& c, const toServer::JoinRoom& m) {
     toClient::PlayerEntered entered;
     entered.player = {c.actor, c.nickName};
     encode(entered, scratch_);
-    for (const Room::Member& member : room.members)
-        if (member.actor != c.actor) sendBytes(*member.connection, scratch_);
+    sendToMembers(room, scratch_, c.actor);
     listChanged(room, false);
 }
 
@@ -604,7 +607,7 @@ void RoomServer::leaveRoom(Connection& c) {
             toClient::Destroyed destroyed;
             destroyed.viewId = viewId;
             encode(destroyed, scratch_);
-            for (const Room::Member& member : room.members) sendBytes(*member.connection, scratch_);
+            sendToMembers(room, scratch_);
         }
         dropCached(room, [&](const Room::Cached& e) { return !e.instantiation && e.sender == actor; });
     }
@@ -612,7 +615,7 @@ void RoomServer::leaveRoom(Connection& c) {
     toClient::PlayerLeft left;
     left.actor = actor;
     encode(left, scratch_);
-    for (const Room::Member& member : room.members) sendBytes(*member.connection, scratch_);
+    sendToMembers(room, scratch_);
 
     if (room.master == actor) {
         room.master = room.members.front().actor;  // the lowest remaining actor number
@@ -620,7 +623,7 @@ void RoomServer::leaveRoom(Connection& c) {
         toClient::MasterChanged changed;
         changed.actor = room.master;
         encode(changed, scratch_);
-        for (const Room::Member& member : room.members) sendBytes(*member.connection, scratch_);
+        sendToMembers(room, scratch_);
     }
     listChanged(room, false);
 }
@@ -634,8 +637,7 @@ void RoomServer::on(Connection& c, const toServer::SetRoomProperties& m) {
     toClient::RoomPropertiesChanged changed;
     changed.properties = m.properties;
     encode(changed, scratch_);
-    for (const Room::Member& member : room.members)
-        if (member.actor != c.actor) sendBytes(*member.connection, scratch_);
+    sendToMembers(room, scratch_, c.actor);
     bool listed = false;
     for (const auto& [key, value] : m.properties)
         listed |= std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), key) != room.lobbyKeys.end();
@@ -748,8 +750,7 @@ void RoomServer::on(Connection& c, const toServer::Instantiate& m) {
     const std::size_t cost = cacheCost(message.size(), 0);
     if (!cacheFits(c, m.op, room, cost)) return;
     room.views.emplace(body.viewId, Room::View{out.owner});
-    for (const Room::Member& member : room.members)
-        if (member.actor != c.actor) sendBytes(*member.connection, message);
+    sendToMembers(room, message, c.actor);
     addCached(room, Room::Cached{true, c.actor, body.viewId, {}, std::move(message), cost});
 }
 
@@ -768,8 +769,7 @@ void RoomServer::on(Connection& c, const toServer::Destroy& m) {
     toClient::Destroyed out;
     out.viewId = m.viewId;
     encode(out, scratch_);
-    for (const Room::Member& member : room.members)
-        if (member.actor != c.actor) sendBytes(*member.connection, scratch_);
+    sendToMembers(room, scratch_, c.actor);
 }
 
 // The hot path: the call is checked by the decoder, stamped with its sender and copied out without
@@ -802,8 +802,7 @@ void RoomServer::on(Connection& c, const toServer::RpcView& m) {
         case RpcTarget::Others:
         case RpcTarget::AllBuffered:
         case RpcTarget::OthersBuffered:
-            for (const Room::Member& member : room.members)
-                if (member.actor != c.actor) sendBytes(*member.connection, scratch_);
+            sendToMembers(room, scratch_, c.actor);
             return;
         case RpcTarget::MasterClient:
             if (const Room::Member* master = room.member(room.master)) sendBytes(*master->connection, scratch_);
@@ -830,8 +829,7 @@ void RoomServer::on(Connection& c, const toServer::Replicate& m) {
     }
     if (out.body.views.empty()) return;
     encode(out, scratch_);
-    for (const Room::Member& member : room.members)
-        if (member.actor != c.actor) sendBytes(*member.connection, scratch_, Delivery::Unreliable);
+    sendToMembers(room, scratch_, c.actor, Delivery::Unreliable);
 }
 
 }  // namespace net

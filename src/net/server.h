@@ -161,6 +161,9 @@ private:
     template <class M>
     void send(Connection& c, const M& message, Delivery delivery = Delivery::Reliable);
     void sendBytes(Connection& c, ByteView bytes, Delivery delivery = Delivery::Reliable);
+    // To every member of `room` but the actor `except` (0, which no player holds: to all of them).
+    void sendToMembers(const Room& room, ByteView bytes, std::int32_t except = 0,
+                       Delivery delivery = Delivery::Reliable);
     void refuse(Connection& c, ClientOp op, std::string reason);
     void closeConnection(Connection& c, DisconnectCause cause, std::string reason,
                          CloseMode mode = CloseMode::AfterQueued);
