@@ -19,6 +19,10 @@ trap cleanup EXIT
 # start_rooms [ROOMS-OPTION...]: korvalis-rooms on a free port, and an assets folder whose regions
 # file points at it ($run_assets).
 start_rooms() {
+    # The files exist before the service starts: the background job opens them in its own time,
+    # and the wait below must not read a file that is not there yet.
+    : >"$work/rooms.out"
+    : >"$work/rooms.err"
     "$rooms" --port 0 "$@" >"$work/rooms.out" 2>"$work/rooms.err" &
     rooms_pid=$!
     local port=
