@@ -140,6 +140,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     const glm::quat oldRotation = rotation();
     const glm::vec3 oldScale = lossyScale();
 
+    touch();  // the hierarchy it leaves changes too
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);

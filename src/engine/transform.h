@@ -103,14 +103,23 @@ public:
     std::uint64_t placeChange() const { return placeChange_; }
     // The highest such number from this transform up to its root.
     std::uint64_t placeChangeAbove() const;
+    // The highest such number in this transform's subtree (itself and everything under it), where a
+    // child leaving counts as a change too: a hierarchy whose root still has the number it had can
+    // be passed over whole, as nothing in it has moved or left since.
+    std::uint64_t placeChangeBelow() const { return placeChangeBelow_; }
 
 private:
     friend class World;
     friend class GameObject;
 
-    void touch() { placeChange_ = changes_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // A change of place: a new number here, and on every transform above.
+    void touch() {
+        placeChange_ = changes_.fetch_add(1, std::memory_order_relaxed) + 1;
+        for (Transform* t = this; t; t = t->parent_) t->placeChangeBelow_ = placeChange_;
+    }
     static inline std::atomic<std::uint64_t> changes_{0};
     std::uint64_t placeChange_ = changes_.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::uint64_t placeChangeBelow_ = placeChange_;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

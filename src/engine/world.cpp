@@ -348,6 +348,7 @@ void World::teardown(GameObject& object, bool freeNow) {
     }
 
     if (Transform* parent = object.transform_->parent_) {
+        object.transform_->touch();  // the hierarchy it leaves changes too
         std::erase(parent->children_, object.transform_);
         object.transform_->parent_ = nullptr;
         object.transform_->touch();

@@ -130,6 +130,15 @@ struct ColliderBinding {
     Bounds bounds;
 };
 
+// The followers under one root: a hierarchy nothing in has moved since its members were last
+// looked at is passed over whole, which is most of a scene's colliders in most steps.
+struct FollowerGroup {
+    Ref<Transform> root;     // empty once the root is gone
+    const void* key = nullptr;  // the root's identity cell, kept alive by `root`
+    std::uint64_t seen = 0;  // the root's placeChangeBelow when the members were last looked at
+    std::vector<BodyBinding*> members;
+};
+
 struct BodyBinding {
     std::size_t index = 0;  // in Impl::bodies
     GameObject* object = nullptr;
@@ -142,6 +151,8 @@ struct BodyBinding {
     // follower nothing above has moved since keeps its pose without reading it.
     std::uint64_t poseRead = 0;
     GameObject* root = nullptr;
+    FollowerGroup* group = nullptr;  // a follower's, by the root above it
+    std::size_t inGroup = 0;         // place among the group's members
     bool inWorld = false;
     bool countedDynamic = false;  // counted in Impl::dynamicCount while in the world
 
@@ -415,6 +426,12 @@ struct PhysicsWorld::Impl {
     int dynamicCount = 0;
     int insertsSinceOptimize = 0;
     std::vector<Body*> writeOrder;  // scratch of simulate, kept to avoid reallocating
+    std::vector<std::unique_ptr<detail::FollowerGroup>> groups;
+    std::unordered_map<const void*, detail::FollowerGroup*> groupOf;  // by the root's identity cell
+    std::size_t emptiedGroups = 0;  // groups that lost their last member since the last sweep
+    std::vector<Body*> stale;       // scratch of syncFollowers: followers that may have moved
+    std::vector<Body*> rigids;      // every rigid body; in body order while `rigidsInOrder`
+    bool rigidsInOrder = true;
 
     void logError(const std::string& message) { device.log().write(LogType::Error, message); }
 
@@ -556,12 +573,61 @@ struct PhysicsWorld::Impl {
 
     void deleteBody(Body& body) {
         leaveWorld(body);
+        leaveGroup(body);
+        if (body.rigidbody) std::erase(rigids, &body);
+        rigidsInOrder = false;  // the last body takes this one's place
         const std::size_t i = body.index;
         if (i + 1 != bodies.size()) {
             bodies[i] = std::move(bodies.back());
             bodies[i]->index = i;
         }
         bodies.pop_back();
+    }
+
+    // The rigid bodies in body order, the order they are read and written in.
+    const std::vector<Body*>& rigidBodies() {
+        if (!rigidsInOrder) {
+            std::sort(rigids.begin(), rigids.end(), [](const Body* a, const Body* b) { return a->index < b->index; });
+            rigidsInOrder = true;
+        }
+        return rigids;
+    }
+
+    void joinGroup(Body& body) {
+        Transform& root = body.object->transform().root();
+        const void* key = root.cell().get();
+        auto [at, made] = groupOf.try_emplace(key, nullptr);
+        if (made) {
+            groups.push_back(std::make_unique<detail::FollowerGroup>());
+            at->second = groups.back().get();
+            at->second->root = &root;
+            at->second->key = key;
+        }
+        detail::FollowerGroup& group = *at->second;
+        body.group = &group;
+        body.inGroup = group.members.size();
+        group.members.push_back(&body);
+    }
+
+    void leaveGroup(Body& body) {
+        detail::FollowerGroup* group = body.group;
+        if (!group) return;
+        Body* last = group->members.back();
+        group->members[body.inGroup] = last;
+        last->inGroup = body.inGroup;
+        group->members.pop_back();
+        body.group = nullptr;
+        if (group->members.empty()) ++emptiedGroups;
+    }
+
+    void sweepEmptyGroups() {
+        if (emptiedGroups == 0) return;
+        emptiedGroups = 0;
+        std::erase_if(groups, [this](const std::unique_ptr<detail::FollowerGroup>& g) {
+            if (!g->members.empty()) return false;
+            groupOf.erase(g->key);
+            return true;
+        });
     }
 
     void enterWorld(Body& body) {
@@ -616,6 +682,7 @@ struct PhysicsWorld::Impl {
         place(b, body.pose);
         body.bt->setWorldTransform(bt(b.framePosition, b.frameRotation));
         enterWorld(body);
+        joinGroup(body);
         if (b.kind == ShapeKind::Heightfield) {
             fields.push_back(&b);
             std::sort(fields.begin(), fields.end(),
@@ -765,6 +832,7 @@ struct PhysicsWorld::Impl {
         body.bt = std::make_unique<btRigidBody>(info);
         body.bt->setUserPointer(&body);
         rigidOf[&object] = &body;
+        rigids.push_back(&body);
         r.binding_ = &body;
         // The object's colliders that can be parts leave their follower places and join the body.
         for (auto& b : bindings) {
@@ -895,9 +963,8 @@ struct PhysicsWorld::Impl {
     }
 
     void readRigidBodies() {
-        for (auto& holder : bodies) {
-            Body& body = *holder;
-            if (!body.rigidbody) continue;
+        for (Body* rigid : rigidBodies()) {
+            Body& body = *rigid;
             body.root = &body.object->transform().root().gameObject();
             const Pose pose = readPose(*body.object);
             if (pose != body.pose) moveBody(body, pose);
@@ -905,10 +972,35 @@ struct PhysicsWorld::Impl {
     }
 
     void syncFollowers() {
-        // Followers may drop out while being moved (a shape that became unusable), so walk by index.
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            Body& body = *bodies[i];
-            if (body.rigidbody) continue;
+        // The followers of every hierarchy something has changed in; one that now has another root
+        // (it or something above it changed parents, or its root is gone) moves to that root's group.
+        stale.clear();
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            detail::FollowerGroup& group = *groups[g];
+            const Transform* root = group.root.get();
+            if (root && root->placeChangeBelow() == group.seen) continue;
+            if (root) group.seen = root->placeChangeBelow();
+            for (std::size_t i = 0; i < group.members.size();) {
+                Body& body = *group.members[i];
+                if (!root || &body.object->transform().root() != root) {
+                    leaveGroup(body);  // the last member takes its place
+                    joinGroup(body);
+                    stale.push_back(&body);
+                    continue;
+                }
+                if (body.object->transform().placeChangeAbove() != body.poseRead) stale.push_back(&body);
+                ++i;
+            }
+        }
+        sweepEmptyGroups();
+        // In body order, as every follower was once walked; a follower that moved groups may be
+        // listed twice.
+        std::sort(stale.begin(), stale.end(), [](const Body* a, const Body* b) { return a->index < b->index; });
+        stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+        // A follower may drop out while being moved (a shape that became unusable); it is freed
+        // then, and the others stay where they are.
+        for (Body* follower : stale) {
+            Body& body = *follower;
             const std::uint64_t changed = body.object->transform().placeChangeAbove();
             if (changed == body.poseRead) continue;
             body.poseRead = changed;
@@ -923,8 +1015,8 @@ struct PhysicsWorld::Impl {
 
     void writeBack() {
         writeOrder.clear();
-        for (auto& holder : bodies)
-            if (holder->dynamic() && holder->inWorld && holder->bt->isActive()) writeOrder.push_back(holder.get());
+        for (Body* body : rigidBodies())
+            if (body->dynamic() && body->inWorld && body->bt->isActive()) writeOrder.push_back(body);
         // Parents first: a child's world pose is only right once its parent has moved.
         std::sort(writeOrder.begin(), writeOrder.end(), [](const Body* a, const Body* b) {
             const int da = depthOf(*a->object), db = depthOf(*b->object);

@@ -310,6 +310,41 @@ TEST_F(Following, ACollidersPlaceFollowsEveryChangeAboveIt) {
     EXPECT_FALSE(hitsAt(3));
 }
 
+TEST_F(Following, ACollidersPlaceFollowsItWhenItsRootChangesOrGoes) {
+    // Hierarchies nothing in has changed are passed over whole, so a crate that leaves one, or
+    // whose root is gone, must still be found and followed.
+    GameObject& house = object("house", {0, 0, 0});
+    GameObject& crate = box("crate", {0, 0, 0}, glm::vec3(1.0f), kSolidLayer).gameObject();
+    GameObject& barrel = box("barrel", {10, 0, 0}, glm::vec3(1.0f), kSolidLayer).gameObject();
+    ASSERT_TRUE(crate.transform().setParent(&house.transform()));
+    ASSERT_TRUE(barrel.transform().setParent(&house.transform()));
+    const auto hitsAt = [&](float x) { return physicsWorld().raycast({x, 10, 0}, {0, -1, 0}, 20.0f); };
+    frames(2);
+    ASSERT_TRUE(hitsAt(0));
+    ASSERT_TRUE(hitsAt(10));
+
+    // The barrel becomes a root of its own, and the house goes with the crate before any step.
+    ASSERT_TRUE(barrel.transform().setParent(nullptr));
+    world().destroyImmediate(house);
+    frames(1);
+    EXPECT_FALSE(hitsAt(0));
+    EXPECT_TRUE(hitsAt(10));
+    barrel.transform().setPosition({20, 0, 0});
+    frames(1);
+    EXPECT_TRUE(hitsAt(20)) << "a root of its own now";
+    EXPECT_FALSE(hitsAt(10));
+
+    // Under a cart that then moves: the barrel's new hierarchy is watched from then on.
+    GameObject& cart = object("cart", {30, 0, 0});
+    ASSERT_TRUE(barrel.transform().setParent(&cart.transform()));
+    frames(1);
+    cart.transform().setPosition({35, 0, 0});
+    frames(1);
+    EXPECT_TRUE(hitsAt(25));
+    EXPECT_FALSE(hitsAt(20));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Following, ABoxFitsAMeshAndChangesShapeWhenAsked) {
     Mesh mesh;
     mesh.vertices = {{1, 0, 1}, {3, 2, 1}, {1, 0, 5}};
