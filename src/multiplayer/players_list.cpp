@@ -56,7 +56,6 @@ void PlayersListManager::start() {
     }
     net::Client& client = net::Client::current();
     auto follow = [this](const net::Player&) {
-        fitHeight();
         if (isOpen) RefreshPlayerList();
     };
     client.onPlayerEnteredRoom.add(*this, follow);
@@ -79,12 +78,6 @@ void PlayersListManager::CreatePlayerSlots() {
         row->setActive(false);
         rows_.emplace_back(*row);
     }
-    fitHeight();
-}
-
-void PlayersListManager::fitHeight() {
-    if (!plrListParent) return;
-    const net::Room* room = net::Client::current().currentRoom();
     const float players = room ? static_cast<float>(room->playerCount()) : 1.0f;
     plrListParent->sizeDelta.y = players * kRowHeight + kListMargin;
 }

@@ -55,7 +55,7 @@ public:
     bool isOpen = false;
 
     // One hidden row per place in the room (one in single player); the list is as high as the
-    // players present need, now and whenever one joins or leaves.
+    // players present now need.
     void CreatePlayerSlots();
     // Opens the list (an open screen of the display: "menu") or closes it.
     void ToggleMenu();
@@ -67,8 +67,5 @@ protected:
     void start() override;
 
 private:
-    // The list's height: a row for each player in the room, and the margin.
-    void fitHeight();
-
     std::vector<engine::Ref<engine::GameObject>> rows_;  // the rows made, in order
 };
