@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "content/scenes.h"
 #include "engine/application.h"
@@ -76,6 +77,16 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
             }
             return std::string_view(argv[++i]);
         };
+        // A value naming a file or a folder (`what`), which cannot be empty.
+        auto path = [&](std::string_view name, const char* what) -> std::optional<std::string> {
+            auto v = value(name);
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                std::fprintf(stderr, "korvalis: %.*s wants %s\n", static_cast<int>(name.size()), name.data(), what);
+                return std::nullopt;
+            }
+            return std::string(*v);
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             exitCode = 0;
@@ -98,29 +109,17 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode) {
             }
             options.frames = n;
         } else if (arg == "--data-dir") {
-            auto v = value(arg);
+            auto v = path(arg, "a folder");
             if (!v) return std::nullopt;
-            if (v->empty()) {
-                std::fputs("korvalis: --data-dir wants a folder\n", stderr);
-                return std::nullopt;
-            }
-            options.dataDir = std::string(*v);
+            options.dataDir = std::move(*v);
         } else if (arg == "--script") {
-            auto v = value(arg);
+            auto v = path(arg, "a file");
             if (!v) return std::nullopt;
-            if (v->empty()) {
-                std::fputs("korvalis: --script wants a file\n", stderr);
-                return std::nullopt;
-            }
-            options.script = std::string(*v);
+            options.script = std::move(*v);
         } else if (arg == "--screenshot") {
-            auto v = value(arg);
+            auto v = path(arg, "a file");
             if (!v) return std::nullopt;
-            if (v->empty()) {
-                std::fputs("korvalis: --screenshot wants a file\n", stderr);
-                return std::nullopt;
-            }
-            options.screenshot = std::string(*v);
+            options.screenshot = std::move(*v);
         } else if (arg == "--scene") {
             auto v = value(arg);
             if (!v) return std::nullopt;
