@@ -61,6 +61,14 @@ bool parseNumber(std::string_view text, T& out, T min, T max) {
     return true;
 }
 
+// A whole number in [min, max] for a setting the service keeps as a double (rates, bursts, seconds).
+bool parseWhole(std::string_view text, double& out, std::size_t min, std::size_t max) {
+    std::size_t whole = 0;
+    if (!parseNumber(text, whole, min, max)) return false;
+    out = static_cast<double>(whole);
+    return true;
+}
+
 struct Options {
     net::EnetHostSettings host;
     net::ServerSettings server;
@@ -93,17 +101,13 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (arg == "--max-clients-per-address") {
             ok = parseNumber<std::size_t>(value, options.server.maxConnectionsPerAddress, 1, 4000);
         } else if (arg == "--max-bytes-per-second") {
-            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
-            options.server.bytesPerSecond = static_cast<double>(size);
+            ok = parseWhole(value, options.server.bytesPerSecond, 1024, std::size_t{1} << 40);
         } else if (arg == "--byte-burst") {
-            ok = parseNumber<std::size_t>(value, size, 256, std::size_t{1} << 40);
-            options.server.byteBurst = static_cast<double>(size);
+            ok = parseWhole(value, options.server.byteBurst, 256, std::size_t{1} << 40);
         } else if (arg == "--answer-bytes-per-second") {
-            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
-            options.server.answerBytesPerSecond = static_cast<double>(size);
+            ok = parseWhole(value, options.server.answerBytesPerSecond, 1024, std::size_t{1} << 40);
         } else if (arg == "--answer-byte-burst") {
-            ok = parseNumber<std::size_t>(value, size, 1024, std::size_t{1} << 40);
-            options.server.answerByteBurst = static_cast<double>(size);
+            ok = parseWhole(value, options.server.answerByteBurst, 1024, std::size_t{1} << 40);
         } else if (arg == "--max-queued-bytes") {
             ok = parseNumber<std::size_t>(value, options.server.maxQueuedBytes, 1024, std::size_t{1} << 40);
         } else if (arg == "--cache-budget-bytes") {
@@ -111,11 +115,9 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (arg == "--handshake-timeout-ms") {
             ok = parseNumber<std::uint32_t>(value, options.host.handshakeTimeoutMs, 100, 600000);
         } else if (arg == "--violation-cooldown") {
-            ok = parseNumber<std::size_t>(value, size, 0, 86400);
-            options.server.violationCooldownSeconds = static_cast<double>(size);
+            ok = parseWhole(value, options.server.violationCooldownSeconds, 0, 86400);
         } else if (arg == "--idle-timeout") {
-            ok = parseNumber<std::size_t>(value, size, 1, 86400);
-            options.server.idleTimeoutSeconds = static_cast<double>(size);
+            ok = parseWhole(value, options.server.idleTimeoutSeconds, 1, 86400);
         } else if (arg == "--max-rooms") {
             ok = parseNumber<std::size_t>(value, options.server.maxRooms, 1, 1000000);
         } else if (arg == "--max-players") {
@@ -124,11 +126,9 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (arg == "--max-message-bytes") {
             ok = parseNumber<std::size_t>(value, options.server.maxMessageBytes, 256, 16 * 1024 * 1024);
         } else if (arg == "--max-messages-per-second") {
-            ok = parseNumber<std::size_t>(value, size, 1, 100000000);
-            options.server.messagesPerSecond = static_cast<double>(size);
+            ok = parseWhole(value, options.server.messagesPerSecond, 1, 100000000);
         } else if (arg == "--message-burst") {
-            ok = parseNumber<std::size_t>(value, size, 1, 100000000);
-            options.server.messageBurst = static_cast<double>(size);
+            ok = parseWhole(value, options.server.messageBurst, 1, 100000000);
         } else if (arg == "--room-buffer-calls") {
             ok = parseNumber<std::size_t>(value, options.server.roomBufferCalls, 0, 100000000);
         } else if (arg == "--room-buffer-bytes") {
@@ -136,8 +136,7 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help) {
         } else if (arg == "--peer-timeout-ms") {
             ok = parseNumber<std::uint32_t>(value, options.host.peerTimeoutMs, 100, 600000);
         } else if (arg == "--hello-timeout") {
-            ok = parseNumber<std::size_t>(value, size, 1, 3600);
-            options.server.helloTimeoutSeconds = static_cast<double>(size);
+            ok = parseWhole(value, options.server.helloTimeoutSeconds, 1, 3600);
         } else {
             std::fprintf(stderr, "korvalis-rooms: unknown option %s (see --help)\n", argv[i - 1]);
             return false;
