@@ -187,6 +187,12 @@ struct ReplicateBody {
     }
 };
 
+// A message whose op says everything: it has no fields.
+struct NoFields {
+    template <class Self, class F>
+    static void fields(Self&, F&) {}
+};
+
 // ---- Client -> room service ----------------------------------------------------------------------
 //
 // Every message is one op byte followed by its fields in the order listed. The service's dispatch
@@ -227,18 +233,14 @@ struct Hello {
     }
 };
 
-struct JoinLobby {
+struct JoinLobby : NoFields {
     static constexpr ClientOp op = ClientOp::JoinLobby;
     static constexpr const char* kName = "JoinLobby";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
-struct LeaveLobby {
+struct LeaveLobby : NoFields {
     static constexpr ClientOp op = ClientOp::LeaveLobby;
     static constexpr const char* kName = "LeaveLobby";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
 struct CreateRoom {
@@ -271,11 +273,9 @@ struct JoinRoom {
     }
 };
 
-struct LeaveRoom {
+struct LeaveRoom : NoFields {
     static constexpr ClientOp op = ClientOp::LeaveRoom;
     static constexpr const char* kName = "LeaveRoom";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
 struct SetNickName {
@@ -351,11 +351,9 @@ struct Replicate {
     }
 };
 
-struct KeepAlive {
+struct KeepAlive : NoFields {
     static constexpr ClientOp op = ClientOp::KeepAlive;
     static constexpr const char* kName = "KeepAlive";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
 }  // namespace toServer
@@ -426,18 +424,14 @@ struct Refused {
     }
 };
 
-struct LobbyJoined {
+struct LobbyJoined : NoFields {
     static constexpr ServerOp op = ServerOp::LobbyJoined;
     static constexpr const char* kName = "LobbyJoined";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
-struct LobbyLeft {
+struct LobbyLeft : NoFields {
     static constexpr ServerOp op = ServerOp::LobbyLeft;
     static constexpr const char* kName = "LobbyLeft";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
 struct RoomEntry {
@@ -526,11 +520,9 @@ struct JoinedRoom {
     }
 };
 
-struct LeftRoom {
+struct LeftRoom : NoFields {
     static constexpr ServerOp op = ServerOp::LeftRoom;
     static constexpr const char* kName = "LeftRoom";
-    template <class Self, class F>
-    static void fields(Self&, F&) {}
 };
 
 struct PlayerEntered {
