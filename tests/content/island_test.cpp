@@ -16,6 +16,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
+#include "support/keep_messages.h"
 #include "support/small_island.h"
 #include "support/temp_dir.h"
 
@@ -135,10 +136,7 @@ TEST(Island, BadSceneFilesFailNamingTheField) {
 class IslandWorld : public ::testing::Test {
 protected:
     IslandWorld() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& message, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error) errors.push_back(message);
-        });
+        testing_support::keepMessages(device.log(), errors, {engine::LogType::Error});
     }
     testing_support::TempDir dir;
     std::vector<std::string> errors;

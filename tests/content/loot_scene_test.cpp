@@ -22,6 +22,7 @@
 #include "engine/world.h"
 #include "net/network_view.h"
 #include "player/inventory.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 #include "world/destructible_prop.h"
 #include "world/item_zones.h"
@@ -32,10 +33,7 @@ namespace {
 class LootContentTest : public ::testing::Test {
 protected:
     LootContentTest() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([&](const std::string& line, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error) errors.push_back(line);
-        });
+        testing_support::keepMessages(device.log(), errors, {engine::LogType::Error});
     }
     testing_support::TempDir dir;
     engine::Device device{{.dataDir = dir.path(), .name = "loot"}};

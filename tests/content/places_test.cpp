@@ -33,6 +33,7 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace content {
@@ -42,10 +43,7 @@ const engine::LayerMask kScenery = engine::LayerMask::of(kLayerTerrain) | engine
 
 struct BuiltIsland {
     BuiltIsland() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& message, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error || type == engine::LogType::Exception) errors.push_back(message);
-        });
+        testing_support::keepMessages(device.log(), errors, {engine::LogType::Error, engine::LogType::Exception});
         status = buildIslandPlaces(device.world(), islandSceneFile(), places);
     }
 

@@ -16,6 +16,7 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "net/network_view.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 #include "world/zombie_zones.h"
 
@@ -25,11 +26,8 @@ namespace {
 TEST(BigMapZombieZones, StandAtTheIslandsZombieAnchorsInTheirOrder) {
     testing_support::TempDir dir;
     engine::Device device{{.dataDir = dir.path(), .name = "zones"}};
-    device.log().echoToStderr = false;
     std::vector<std::string> errors;
-    device.log().messageReceived.add([&](const std::string& line, const std::string&, engine::LogType type) {
-        if (type == engine::LogType::Error) errors.push_back(line);
-    });
+    testing_support::keepMessages(device.log(), errors, {engine::LogType::Error});
     engine::Device::Scope in(device);
     IslandPlaces places;
     ASSERT_TRUE(buildIslandPlaces(device.world(), islandSceneFile(), places));

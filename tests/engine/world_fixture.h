@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace engine::testing_world {
@@ -53,10 +54,7 @@ private:
 class WorldTest : public ::testing::Test {
 protected:
     WorldTest() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& message, const std::string&, LogType type) {
-            if (type == LogType::Error || type == LogType::Exception) errors.push_back(message);
-        });
+        testing_support::keepMessages(device.log(), errors, {LogType::Error, LogType::Exception});
     }
 
     World& world() { return device.world(); }

@@ -34,6 +34,7 @@
 #include "frontend/frontend.h"
 #include "frontend/gl_renderer.h"
 #include "frontend/offscreen_checks.h"
+#include "support/keep_messages.h"
 #include "support/small_island.h"
 #include "support/temp_dir.h"
 
@@ -62,10 +63,7 @@ constexpr int kHeight = 180;
 class RendererTest : public ::testing::Test {
 protected:
     RendererTest() : device(engine::DeviceOptions{.dataDir = dir.path(), .name = "renderer-test"}), in(device) {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& message, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Warning) warnings.push_back(message);
-        });
+        testing_support::keepMessages(device.log(), warnings, {engine::LogType::Warning});
     }
 
     void SetUp() override {

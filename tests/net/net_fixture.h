@@ -23,6 +23,7 @@
 #include "net/memory_transport.h"
 #include "net/network_view.h"
 #include "net/replicator.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace net::testing_net {
@@ -71,10 +72,7 @@ class Peer {
 public:
     Peer(const std::string& name, Connector connector, const std::string& address = "memory")
         : device_({.dataDir = dir_.path(), .name = name}) {
-        device_.log().echoToStderr = false;
-        device_.log().messageReceived.add([this](const std::string& line, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error || type == engine::LogType::Warning) errors.push_back(line);
-        });
+        testing_support::keepMessages(device_.log(), errors, {engine::LogType::Error, engine::LogType::Warning});
         engine::Device::Scope in(device_);
         Client& c = Client::current();
         c.setConnector(std::move(connector));

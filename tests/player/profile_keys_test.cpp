@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "player/profile_keys.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,10 +26,7 @@ const std::string kDigest(64, 'c');  // of no key here
 class ProfileKeysTest : public ::testing::Test {
 protected:
     ProfileKeysTest() : device_({.dataDir = dir_.path(), .name = "host"}), in_(device_) {
-        device_.log().echoToStderr = false;
-        device_.log().messageReceived.add([this](const std::string& line, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error) errors.push_back(line);
-        });
+        testing_support::keepMessages(device_.log(), errors, {engine::LogType::Error});
     }
     void writeFile(const std::string& bytes) {
         std::filesystem::create_directories(ProfileKeys::fileFor("north").parent_path());

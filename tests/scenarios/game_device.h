@@ -27,6 +27,7 @@
 #include "net/client.h"
 #include "player/player_controller.h"
 #include "player/save_load_manager.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace game_test {
@@ -65,10 +66,7 @@ class GameDevice {
 public:
     GameDevice(const std::string& name, const std::filesystem::path& sceneFile, net::Connector connector = {})
         : device_({.dataDir = dir_.path(), .name = name}) {
-        device_.log().echoToStderr = false;
-        device_.log().messageReceived.add([this](const std::string& line, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error || type == engine::LogType::Exception) errors.push_back(line);
-        });
+        testing_support::keepMessages(device_.log(), errors, {engine::LogType::Error, engine::LogType::Exception});
         engine::Device::Scope in(device_);
         {
             // Repeatable runs: a test's random rolls (blood splats, spawn spots) are the same every time.

@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 #include "world/zombie_zones.h"
 
@@ -42,10 +43,7 @@ TEST(ZombieZoneAim, IsTheChanceOfTheSlotsRoundedHalvesToEvenAndKeptWithinTheZone
 class ZoneLimitsTest : public ::testing::Test {
 protected:
     ZoneLimitsTest() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& line, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error) errors.push_back(line);
-        });
+        testing_support::keepMessages(device.log(), errors, {engine::LogType::Error});
     }
     zombieSpawnZone& zone(std::int32_t slots, float chance = 50.0f) {
         engine::GameObject& o = device.world().createObject("zone");

@@ -18,6 +18,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
+#include "support/keep_messages.h"
 #include "support/temp_dir.h"
 
 namespace engine::testing_physics {
@@ -25,10 +26,7 @@ namespace engine::testing_physics {
 class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest() {
-        device.log().echoToStderr = false;
-        device.log().messageReceived.add([this](const std::string& message, const std::string&, LogType type) {
-            if (type == LogType::Error || type == LogType::Exception) errors.push_back(message);
-        });
+        testing_support::keepMessages(device.log(), errors, {LogType::Error, LogType::Exception});
     }
 
     World& world() { return device.world(); }
