@@ -10,10 +10,6 @@ namespace engine {
 
 Component::Component(const Component& other) : Object(other), cloner_(other.cloner_), enabled_(other.enabled_) {}
 
-GameObject& Component::gameObject() const { return *gameObject_; }
-
-Transform& Component::transform() const { return gameObject_->transform(); }
-
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {

@@ -38,8 +38,8 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
-    GameObject& gameObject() const;
-    Transform& transform() const;
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const { return *transform_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -73,6 +73,7 @@ private:
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, kept here as nearly every component asks for it
     Cloner cloner_ = nullptr;           // null for a type that cannot be copied
     std::size_t updateIndex_ = kNoIndex;      // place in the World's update list
     std::size_t lateUpdateIndex_ = kNoIndex;  // place in the World's late-update list

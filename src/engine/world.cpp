@@ -112,6 +112,7 @@ void World::linkChild(GameObject& parent, GameObject& child) {
 void World::attach(GameObject& object, std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = &object;
+    c.transform_ = object.transform_;
     object.components_.push_back(std::move(component));
     makeUpChanged();
     if (templates_) return;

@@ -71,14 +71,17 @@ int Animator::findQuiet(const std::string& name) const {
 
 int Animator::find(const std::string& name, std::initializer_list<AnimatorParameterType> types, const char* action) const {
     const int index = findQuiet(name);
-    const std::string where = "Animator on \"" + gameObject().name() + "\": cannot " + action + " \"" + name + "\": ";
+    // Asked by every animated thing every frame: the warning's text is made only when one is due.
+    const auto warn = [&](const std::string& why) {
+        logWarning("Animator on \"" + gameObject().name() + "\": cannot " + action + " \"" + name + "\": " + why);
+    };
     if (index < 0) {
-        logWarning(where + (controller_ ? "no such parameter" : "no controller"));
+        warn(controller_ ? "no such parameter" : "no controller");
         return -1;
     }
     const AnimatorParameterType type = parameters()[static_cast<std::size_t>(index)].type;
     if (std::find(types.begin(), types.end(), type) == types.end()) {
-        logWarning(where + "it is a " + typeName(type) + " parameter");
+        warn(std::string("it is a ") + typeName(type) + " parameter");
         return -1;
     }
     return index;
