@@ -1,5 +1,5 @@
-// Field readers the scene files share: numbers within a range and [x, z] points, failing with the
-// file and the field named (engine::AssetError).
+// Field readers the scene files share: numbers and whole numbers within a range and [x, z] points,
+// failing with the file and the field named (engine::AssetError).
 #pragma once
 
 #include <cmath>
@@ -14,17 +14,24 @@
 
 namespace content {
 
-inline float numberIn(engine::AssetReader& r, std::string_view field, float fallback, float lo, float hi) {
-    const float v = r.number(field, fallback);
+// `v` when it is a finite number from `lo` to `hi`; else the field fails.
+inline float within(engine::AssetReader& r, std::string_view field, float v, float lo, float hi) {
     if (!std::isfinite(v) || v < lo || v > hi)
         r.fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
     return v;
 }
 
+inline float numberIn(engine::AssetReader& r, std::string_view field, float fallback, float lo, float hi) {
+    return within(r, field, r.number(field, fallback), lo, hi);
+}
+
 inline float requiredIn(engine::AssetReader& r, std::string_view field, float lo, float hi) {
-    const float v = r.number(field);
-    if (!std::isfinite(v) || v < lo || v > hi)
-        r.fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return within(r, field, r.number(field), lo, hi);
+}
+
+inline int integerIn(engine::AssetReader& r, std::string_view field, int fallback, int lo, int hi) {
+    const int v = r.integer(field, fallback);
+    if (v < lo || v > hi) r.fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
     return v;
 }
 

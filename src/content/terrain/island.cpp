@@ -47,8 +47,7 @@ void readNavigation(const std::string& where, const json& section, engine::NavMe
     s.agentMaxSlope = numberIn(r, "agentMaxSlope", s.agentMaxSlope, 0.0f, 89.0f);
     s.cellSize = numberIn(r, "cellSize", s.cellSize, 0.05f, 5.0f);
     s.cellHeight = numberIn(r, "cellHeight", s.cellHeight, 0.05f, 5.0f);
-    s.tileSize = r.integer("tileSize", s.tileSize);
-    if (s.tileSize < 16 || s.tileSize > 1024) r.fail("tileSize", "must be from 16 to 1024");
+    s.tileSize = integerIn(r, "tileSize", s.tileSize, 16, 1024);
     s.minRegionArea = numberIn(r, "minRegionArea", s.minRegionArea, 0.0f, 1.0e6f);
     r.finish();
 }
@@ -77,8 +76,7 @@ IslandParameters readIsland(const std::string& fileName, const json& scene) {
     p.inlandRamp = numberIn(r, "inlandRamp", p.inlandRamp, 1.0f, 1.0e4f);
     p.hillHeight = numberIn(r, "hillHeight", p.hillHeight, 0.0f, 1000.0f);
     p.hillScale = numberIn(r, "hillScale", p.hillScale, 1.0f, 1.0e5f);
-    p.hillOctaves = r.integer("hillOctaves", p.hillOctaves);
-    if (p.hillOctaves < 1 || p.hillOctaves > 8) r.fail("hillOctaves", "must be from 1 to 8");
+    p.hillOctaves = integerIn(r, "hillOctaves", p.hillOctaves, 1, 8);
 
     if (const json* flats = arrayField(r, "flats")) {
         for (std::size_t i = 0; i < flats->size(); ++i) {
