@@ -143,6 +143,7 @@ struct EnetServerHost::Impl {
     std::vector<ConnectionId> fresh;
     std::vector<ConnectionId> owing;
     std::size_t sentBytes = 0;     // handed to send() so far: what answering a message cost
+    std::int64_t workSinceFlush = 0;  // messages handled and answered since the answers last left
     std::size_t maxInboxBytes = 2 * 1024 * 1024;  // two of the largest packets
     ConnectionId nextId = 1;
     std::size_t batchBytes = 32 * 1024;  // a batch is sent once it would grow past this
@@ -248,8 +249,12 @@ struct EnetServerHost::Impl {
             const std::size_t sentBefore = sentBytes;
             if (whole) server.received(id, message);
             else server.malformed(id, error);
+            const auto cost = static_cast<std::int64_t>(kMessageCost + message.size() + sentBytes - sentBefore);
+            // Whoever is served, in its turn or at once, the answers leave every kWorkPerFlush.
+            workSinceFlush += cost;
+            if (workSinceFlush >= kWorkPerFlush) sendNow();
             if ((p = serving(id)) != nullptr) {
-                p->credit -= static_cast<std::int64_t>(kMessageCost + message.size() + sentBytes - sentBefore);
+                p->credit -= cost;
                 if (whole && at < data.size()) {
                     p->inbox.push_front(packet);
                     p->readAt = at;
@@ -261,35 +266,31 @@ struct EnetServerHost::Impl {
             enet_packet_destroy(packet);
         }
     }
+    void sendNow() {
+        workSinceFlush = 0;
+        sendDirty();
+        feed(false);
+        enet_host_flush(host);
+    }
     // One round of work: every peer with messages gets a share of it, those that had nothing
     // waiting first, and their answers leave before the others are served. A peer whose message
     // cost more than its share waits rounds until it has paid for it.
     void serveRound(RoomServer& server) {
-        std::int64_t work = 0;
-        auto sendNow = [&] {
-            work = 0;
-            sendDirty();
-            feed(false);
-            enet_host_flush(host);
-        };
         auto turn = [&](const std::vector<ConnectionId>& ids) {
             for (ConnectionId id : ids) {
                 Peer* p = serving(id);
                 if (!p) continue;
                 p->credit = std::min(p->credit + kRoundShare, kRoundShare);
-                const std::int64_t before = p->credit;
                 serve(server, id, false);
                 if ((p = serving(id)) == nullptr) continue;
-                work += before - p->credit;
                 if (!p->inbox.empty() || p->credit < 0) owing.push_back(id);
                 else p->scheduled = false;
-                if (work >= kWorkPerFlush) sendNow();
             }
         };
         const std::vector<ConnectionId> first = std::exchange(fresh, {});
         const std::vector<ConnectionId> rest = std::exchange(owing, {});
         turn(first);
-        if (work > 0 && !rest.empty()) sendNow();
+        if (workSinceFlush > 0 && !rest.empty()) sendNow();
         turn(rest);
     }
     bool hasWork() const {

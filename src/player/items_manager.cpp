@@ -218,7 +218,7 @@ void ItemsManager::dequipLocal() {
 }
 
 void ItemsManager::itemEquipRequest(const std::string& id, const net::RpcInfo& info) {
-    if (!netView || !sentByOwner(info, *netView, "itemEquipRequest")) return;
+    if (!netView || !sentByOwner(info, *netView, "itemEquipRequest") || !equips_.admit(info.sender.actorNumber)) return;
     if (id.empty()) return;
     const std::shared_ptr<const Item> item = itemsDatabase::getItemById(id);
     if (!item) return engine::logError("An equip call names no item: \"" + id + "\"");
@@ -275,9 +275,7 @@ bool ItemsManager::dropItemToWorld(const std::shared_ptr<ItemInstance>& item) {
 }
 
 void ItemsManager::handleDeath() {
-    stopAllRoutines();
-    isAttacking = false;
-    dequipCurrentItem();
+    dequipCurrentItem();  // also stops every use
     if (clothingManager) clothingManager->RemoveAllClothing();
     dropAllItems();
 }
@@ -369,7 +367,7 @@ engine::Routine ItemsManager::ConsumeRoutine(std::shared_ptr<const ConsumableIte
     // routine still finishes the step it is in, so the item is used and never lost.
     const std::shared_ptr<ItemInstance> used = heldItem;
     if (InventoryManager* items = inventory(); items && used) items->removeItem(used);
-    dequipCurrentItem();
+    if (heldItem) dequipCurrentItem();  // removing the held item has usually put it away already
     if (PlayerController* player = playerController.get()) {
         player->setHealth(player->health + consumable->health);
         player->SetHunger(player->hunger + static_cast<float>(consumable->food));
@@ -446,7 +444,7 @@ void ItemsManager::hitEnemy(IDamageable* target, const engine::RaycastHit& hit, 
 }
 
 void ItemsManager::hitEnemyEffects(glm::vec3 point, const net::RpcInfo& info) {
-    if (!netView || !sentByOwner(info, *netView, "hitEnemyEffects")) return;
+    if (!netView || !sentByOwner(info, *netView, "hitEnemyEffects") || !hitEffects_.admit(info.sender.actorNumber)) return;
     if (!finite(point)) return engine::logError("A hit effect at a point that is not finite was refused");
     playPunchSound();
     ParticleManager* particles = ParticleManager::instance->get();

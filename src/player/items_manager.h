@@ -21,6 +21,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "net/network_view.h"
+#include "net/senders.h"
 
 namespace engine {
 class Transform;
@@ -165,4 +166,14 @@ private:
     bool own() const { return netView && netView->isMine(); }
 
     int handDequips_ = 0;  // hands emptied on this copy, to tell whether a dequip call ran here
+
+    // How often the other copies obey the owner's equip calls and hit effects: each one builds a
+    // model or plays a sound and an effect on every device, so a flood costs only the flooder's
+    // own calls. Honest play stays far below: a few switches a second, one effect per hit.
+    static constexpr float kEquipsPerSecond = 10.0f;
+    static constexpr float kEquipBurst = 40.0f;
+    static constexpr float kHitEffectsPerSecond = 30.0f;
+    static constexpr float kHitEffectBurst = 60.0f;
+    SenderAllowance equips_{kEquipsPerSecond, kEquipBurst, "equip calls"};
+    SenderAllowance hitEffects_{kHitEffectsPerSecond, kHitEffectBurst, "hit effects"};
 };

@@ -72,6 +72,9 @@ std::filesystem::path ProfileKeys::fileFor(std::string_view world) {
 
 ProfileKeys ProfileKeys::load(std::string_view world) {
     ProfileKeys keys;
+    // A name that could not name a world file names no keys file either: the bindings then stay in
+    // memory only.
+    if (!SerializationManager::checkName(world)) return keys;
     keys.file_ = fileFor(world);
     std::error_code ec;
     if (!std::filesystem::exists(keys.file_, ec)) return keys;

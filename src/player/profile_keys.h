@@ -53,7 +53,8 @@ public:
 
     // <data>/savegame/<world>.keys
     static std::filesystem::path fileFor(std::string_view world);
-    // The bindings of the world; none for a missing file. A damaged file is logged as an error.
+    // The bindings of the world; none for a missing file, kept in memory only for a name that could
+    // not name a world file. A damaged file is logged as an error.
     static ProfileKeys load(std::string_view world);
     // Whether `key` may have the character stored under `name` (`stored`: the world has one). A free
     // name is bound to the key and the file rewritten.

@@ -330,10 +330,8 @@ bool SaveLoadManager::mayClaim(const net::Player& sender, const std::string& pla
         refusal = "Your request carries no device key.";
     } else {
         if (!keys_) {
-            // The keys file is named after the world file; a name that could not name one keeps the
-            // bindings in memory only.
             const std::optional<std::string>& world = SaveData::current().saveName;
-            keys_ = world && SerializationManager::checkName(*world) ? ProfileKeys::load(*world) : ProfileKeys();
+            keys_ = world ? ProfileKeys::load(*world) : ProfileKeys();
         }
         bool stored = false;
         for (const PlayerProfile& profile : SaveData::current().AllPlayerData) stored = stored || profile.playerId == playerId;

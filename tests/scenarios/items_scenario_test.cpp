@@ -288,5 +288,29 @@ TEST_F(HandsRoomTest, CallsAboutAHandFromAnyoneButItsOwnerAreRefused) {
     }
 }
 
+// A client that floods its own character's equip calls and hit effects makes the other devices
+// build models and play effects only for a burst of them; the rest are dropped.
+TEST_F(HandsRoomTest, AnOwnersFloodOfEquipCallsAndHitEffectsCostsTheOthersOnlyABurst) {
+    GameDevice& h = host();
+    GameDevice& a = join("alice");
+    spawn(a);
+    pump();
+    const std::int32_t aliceView = a.own()->pv->viewId();
+    const std::size_t soundsBefore = played(h, "HandsAudio").size();
+    a.run([&] {
+        net::NetworkView* view = net::Client::current().view(aliceView);
+        // The first 40 name the knife, all later ones the axe.
+        for (int i = 0; i < 300; ++i)
+            view->rpc("itemEquipRequest", net::RpcTarget::Others,
+                      {engine::Value(std::string(i < 40 ? "kitchen_knife" : "fire_axe"))});
+        for (int i = 0; i < 300; ++i)
+            view->rpc("hitEnemyEffects", net::RpcTarget::Others, {engine::Value(glm::vec3(1.0f, 2.0f, 3.0f))});
+    });
+    pump();
+    EXPECT_TRUE(a.client().inRoom());
+    EXPECT_EQ(inHand(h, a), std::vector<std::string>{"kitchen_knife"}) << "the calls past the burst are dropped";
+    EXPECT_EQ(played(h, "HandsAudio").size() - soundsBefore, 60u) << "one hit sound per admitted effect";
+}
+
 }  // namespace
 }  // namespace game_test
