@@ -164,9 +164,8 @@ void ServerManager::KickPlayer(const net::Player& player) {
 void ServerManager::kickAfterStoring(const net::Player& player) {
     if (kicks_.contains(player.actorNumber)) return;
     SaveLoadManager* keeper = SaveLoadManager::instance->get();
-    const std::vector<std::int32_t> bound = keeper ? keeper->boundPlayers() : std::vector<std::int32_t>{};
     // A player who never had a profile from this host has nothing here to lose.
-    if (std::find(bound.begin(), bound.end(), player.actorNumber) == bound.end()) {
+    if (!keeper || !keeper->isBound(player.actorNumber)) {
         client().closeConnection(player);
         return;
     }

@@ -78,10 +78,12 @@ Client& Client::current() { return perDevice.get(); }
 
 void Client::setNickName(std::string name) {
     // A typed name may hold anything; the service takes clean UTF-8 without control characters.
-    nickName_ = cleanText(name, kMaxNickName);
-    if (nickName_ != name)
+    std::string cleaned = cleanText(name, kMaxNickName);
+    if (cleaned != name)
         engine::logWarning("Nick name cut to " + std::to_string(kMaxNickName) +
-                           " bytes of printable UTF-8: " + nickName_);
+                           " bytes of printable UTF-8: " + cleaned);
+    if (cleaned == nickName_) return;  // the service has it already (or gets it with the hello)
+    nickName_ = std::move(cleaned);
     if (room_)
         for (Player& p : room_->players_)
             if (p.isLocal) p.nickName = nickName_;

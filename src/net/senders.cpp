@@ -40,11 +40,10 @@ bool SenderAllowance::admit(std::int32_t actorNumber) {
     const double now = engine::currentTime().unscaledTimeAsDouble();
     auto [entry, fresh] = senders_.try_emplace(actorNumber);
     Sender& s = entry->second;
-    if (fresh) s = Sender{burst_, now, false};
-    s.calls = std::min(burst_, s.calls + static_cast<float>(now - s.at) * perSecond_);
-    s.at = now;
-    if (s.calls >= 1.0f) {
-        s.calls -= 1.0f;
+    if (fresh) s.calls = {burst_, now};
+    s.calls.refill(now, perSecond_, burst_);
+    if (s.calls.tokens >= 1.0) {
+        s.calls.tokens -= 1.0;
         s.warned = false;
         return true;
     }

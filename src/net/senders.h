@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/allowance.h"
 #include "net/network_view.h"
 
 // True when the room's master client sent the call. Otherwise the refusal is logged, naming the
@@ -32,8 +33,7 @@ public:
 
 private:
     struct Sender {
-        float calls = 0.0f;
-        double at = 0.0;  // unscaled time of the last call
+        net::Allowance calls;  // refilled in unscaled time
         bool warned = false;
     };
 

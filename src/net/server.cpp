@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "net/allowance.h"
+
 namespace net {
 
 namespace {
@@ -27,16 +29,6 @@ std::string quoted(std::string_view s) {
     }
     return out + "\"";
 }
-
-// A token bucket: refills at a rate up to a cap and is spent by what a client does.
-struct Allowance {
-    double tokens = 0;
-    double at = 0;
-    void refill(double now, double rate, double cap) {
-        tokens = std::min(cap, tokens + (now - at) * rate);
-        at = now;
-    }
-};
 
 // One cached event's charge against the buffers: its bytes and what keeping it costs besides.
 struct Share {

@@ -85,6 +85,7 @@ public:
     bool hasProfile() const { return profileReady_; }
     // Host: the visitors that asked for a profile, by actor number.
     std::vector<std::int32_t> boundPlayers() const;
+    bool isBound(std::int32_t actorNumber) const { return boundIds_.contains(actorNumber); }
 
     // onDataSave, then the host stores its own profile, a client sends it to the host.
     void savePlayerData();
